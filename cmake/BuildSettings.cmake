@@ -1,0 +1,24 @@
+# Settings of the build: links, store ids, the promotion server and ad identifiers.
+# Defaults are placeholders (marked as such) except the promotion server, which points at
+# the loopback promotion server in tools/. They are compiled into one generated header;
+# there is no configuration file at run time.
+set(HF_ANDROID_PACKAGE "com.example.heartfill" CACHE STRING "Android package id (placeholder)")
+set(HF_IOS_APP_ID "000000000" CACHE STRING "App Store numeric app id (placeholder)")
+set(HF_IOS_DEVELOPER_NAME "example-developer" CACHE STRING "App Store developer name as the store spells it (placeholder)")
+set(HF_IOS_DEVELOPER_ID "000000000" CACHE STRING "App Store numeric developer id (placeholder)")
+set(HF_ANDROID_PUBLISHER "Example Publisher" CACHE STRING "Publisher name in the Play store (placeholder)")
+set(HF_FACEBOOK_PAGE_IOS "https://www.facebook.com/example.heartfill.ios" CACHE STRING "Maker's social page, iOS (placeholder)")
+set(HF_FACEBOOK_PAGE_OTHER "https://www.facebook.com/example.heartfill" CACHE STRING "Maker's social page, other systems (placeholder)")
+set(HF_TWITTER_PAGE "https://twitter.com/example_heartfill" CACHE STRING "Maker's account (placeholder)")
+set(HF_APP_STORE_WEB "https://apps.apple.com" CACHE STRING "App Store web address")
+set(HF_PLAY_STORE_WEB "https://play.google.com/store/apps" CACHE STRING "Play store web address for market:// links on a desktop")
+set(HF_PROMO_URL "http://127.0.0.1:8765/promo" CACHE STRING "Promotion server address (loopback server in tools/)")
+set(HF_ADS_ANDROID_APP_ID "ca-app-pub-0000000000000000~0000000000" CACHE STRING "Ad network app id, Android (placeholder)")
+set(HF_ADS_ANDROID_INTERSTITIAL "ca-app-pub-0000000000000000/0000000001" CACHE STRING "(placeholder)")
+set(HF_ADS_ANDROID_BANNER "ca-app-pub-0000000000000000/0000000002" CACHE STRING "(placeholder)")
+set(HF_ADS_ANDROID_REWARDED "ca-app-pub-0000000000000000/0000000003" CACHE STRING "(placeholder)")
+set(HF_ADS_IOS_APP_ID "ca-app-pub-0000000000000000~1000000000" CACHE STRING "Ad network app id, iOS (placeholder)")
+set(HF_ADS_IOS_INTERSTITIAL "ca-app-pub-0000000000000000/1000000001" CACHE STRING "(placeholder)")
+set(HF_ADS_IOS_BANNER "ca-app-pub-0000000000000000/1000000002" CACHE STRING "(placeholder)")
+set(HF_ADS_IOS_REWARDED "ca-app-pub-0000000000000000/1000000003" CACHE STRING "(placeholder)")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.hpp.in ${CMAKE_BINARY_DIR}/generated/build_settings.hpp @ONLY)

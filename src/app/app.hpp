@@ -1,0 +1,26 @@
+// The app's wiring: its rooms, its app-wide state and the script hooks. Hosts (the program's
+// main, the tests) build a Runtime from these.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime.hpp"
+#include "platform/script.hpp"
+
+namespace heartfill {
+
+struct AppOptions {
+  bool main_room_only = false;  // start in the main room with a fixed fit (tests, sample)
+};
+
+// The room list: [start-up room, main room].
+std::vector<RoomDef> make_rooms(const AppOptions& options = {});
+std::unique_ptr<AppState> make_app_state();
+// `type` and `state` of the script format for this app.
+ScriptHooks make_script_hooks(Runtime& rt);
+// The sprite table from assets/art/manifest.txt (throws with a clear message when it is bad).
+SpriteTable load_sprites(const std::string& assets_dir);
+
+}  // namespace heartfill

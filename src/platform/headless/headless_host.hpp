@@ -1,0 +1,103 @@
+// A Host for tests: no window, a manual clock, scripted answers for every service, fixed-width
+// text metrics and the kept draw list.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host.hpp"
+#include "platform/runtime.hpp"
+
+namespace heartfill {
+
+// Every code point is `char_width` wide and a line `line_height` high, in every font, unless a
+// font is given its own figures.
+class FixedMetrics : public TextMetrics {
+ public:
+  double char_width = 10;
+  double line_h = 20;
+  std::map<FontId, std::pair<double, double>> per_font;  // font -> (char width, line height)
+  double text_width(FontId font, std::string_view text) override;
+  double line_height(FontId font) override;
+};
+
+class HeadlessHost : public Host {
+ public:
+  // storage_dir: the storage area; created when missing.
+  explicit HeadlessHost(std::filesystem::path storage_dir);
+  ~HeadlessHost() override;
+
+  // --- set up by tests ---
+  double step_seconds = 1.0 / 60.0;
+  Size window{800, 1280};
+  Size display{800, 1280};
+  OsType os = OsType::linux;
+  FixedMetrics fixed_metrics;
+
+  // Input, in window pixels (delivered at the next pump).
+  void press(double wx, double wy);
+  void move(double wx, double wy);
+  void release(double wx, double wy);
+  void key(int code);
+
+  // Scripted results: each request takes the next scripted result of its kind; a request with
+  // none scripted stays pending until the test resolves it.
+  struct HttpCall {
+    int id;
+    std::string url;
+    std::string body;
+  };
+  struct ImageCall {
+    SpriteId into;
+    std::string url;
+  };
+  std::vector<HttpCall> http_calls;
+  std::vector<ImageCall> image_calls;
+  std::vector<std::string> questions;      // every question asked
+  std::vector<std::string> opened_urls;
+  std::vector<std::string> log_lines;
+  std::vector<std::string> saved_pngs;
+  // Queue an async record for the next pump (HTTP replies, image loads, ads events, ...).
+  void post(AsyncKind kind, AsyncRecord record);
+  // Resolves an image load: marks the picture loaded with a size and posts its record.
+  void finish_image(Runtime& rt, SpriteId into, bool ok, double w = 0, double h = 0);
+
+  const DrawList& last_frame() const { return last_; }
+
+  // --- Host ---
+  void pump(Runtime& rt) override;
+  double seconds() override { return clock_; }
+  Size window_size() override { return window; }
+  Size display_size() override { return display; }
+  OsType os_type() override { return os; }
+  Storage& storage() override;
+  TextMetrics& metrics() override { return fixed_metrics; }
+  void log(const std::string& line) override;
+  int http_post(const std::string& url, const std::string& body) override;
+  void load_image(const std::string& url, SpriteId into) override;
+  int ask_question(const std::string& text) override;
+  std::optional<std::string> open_question() override;
+  bool answer_question(bool yes) override;
+  void open_url(const std::string& url) override { opened_urls.push_back(url); }
+  void end_app() override { ended_ = true; }
+  bool ended() const override { return ended_; }
+  void present(const DrawList& list) override { last_ = list; }
+  bool save_png(const std::string& path) override;
+
+ private:
+  std::unique_ptr<Storage> storage_;
+  double clock_ = 0;
+  bool ended_ = false;
+  int next_handle_ = 1;
+  std::optional<std::pair<int, std::string>> question_;
+  std::deque<InputEvent> input_;
+  std::deque<std::pair<AsyncKind, AsyncRecord>> async_;
+  DrawList last_;
+};
+
+}  // namespace heartfill

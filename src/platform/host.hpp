@@ -1,0 +1,59 @@
+// The Host: everything the runtime and the elements need from the system. The headless host
+// (tests) and the SDL host (the program) implement it; nothing above platform/ knows which one
+// runs.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/canvas.hpp"
+#include "platform/storage.hpp"
+#include "platform/types.hpp"
+
+namespace heartfill {
+
+class Runtime;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Called at the start of every frame: advance the clock, deliver OS input through
+  // Runtime::push_input and finished async work through Runtime::post_async.
+  virtual void pump(Runtime& rt) = 0;
+  // Monotonic real time in seconds; tweens run on it.
+  virtual double seconds() = 0;
+
+  virtual Size window_size() = 0;   // pixels; 0 x 0 until the window has a size
+  virtual Size display_size() = 0;  // pixels; on a desktop the window is the display
+  virtual OsType os_type() = 0;
+
+  virtual Storage& storage() = 0;
+  virtual TextMetrics& metrics() = 0;
+  virtual void log(const std::string& line) = 0;
+
+  // Non-blocking services; results arrive later as async events whose record "id" is the
+  // returned handle.
+  virtual int http_post(const std::string& url, const std::string& body) = 0;
+  // Loads a picture from an address into the run-time picture `into` (already registered in
+  // the sprite table); the image_loaded record carries "id" = into and "status" (0 ok, -1 not).
+  virtual void load_image(const std::string& url, SpriteId into) = 0;
+  virtual void free_picture(SpriteId /*id*/) {}
+  // Asks a yes/no question; the dialog record carries "id" and "status" (1 yes, 0 no).
+  virtual int ask_question(const std::string& text) = 0;
+  // The open question's text, if one is open; answering it (scripts, tests) posts its record.
+  virtual std::optional<std::string> open_question() = 0;
+  virtual bool answer_question(bool yes) = 0;
+
+  virtual void open_url(const std::string& url) = 0;
+  virtual void end_app() = 0;
+  virtual bool ended() const = 0;
+
+  // Renders the frame's draw list (SDL) or keeps it (headless).
+  virtual void present(const DrawList& list) = 0;
+  // Writes the last presented frame of the rendering surface as PNG. `path` is a file path;
+  // the S key's screenshot passes storage().path_of(name). False when nothing was written.
+  virtual bool save_png(const std::string& path) = 0;
+};
+
+}  // namespace heartfill

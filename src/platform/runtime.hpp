@@ -1,0 +1,289 @@
+// The runtime: elements, the frame, rooms and views, input, tweens, timers, async events,
+// randomness and the debug log. One Runtime per app; it owns every element.
+//
+// One frame (step), in this order:
+//   1. host.pump(): OS input into the input state, async results queued
+//   2. tweens advance by the real time since the last frame
+//   3. timers count down; one reaching 0 runs its handler
+//   4. input: key presses, then touch (pressed on each element under the point, topmost
+//      first; pointer-left; released over each element under the point; released anywhere)
+//   5. step handlers in creation order, then sprite animation
+//   6. async events in arrival order
+//   7. draw from the highest depth to the lowest (ties: creation order), then draw-end
+//   Room changes asked during the frame happen at its end.
+// Elements created during a phase take part from the next phase on.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/async.hpp"
+#include "platform/canvas.hpp"
+#include "platform/element.hpp"
+#include "platform/host.hpp"
+#include "platform/sprites.hpp"
+#include "platform/tween.hpp"
+
+namespace heartfill {
+
+// Base of the app-wide state struct the app owns; elements reach it through Runtime::app<T>().
+class AppState {
+ public:
+  virtual ~AppState() = default;
+};
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(Runtime& rt, ElementId id) : rt_(&rt), id_(id) {}
+  T* get() const;  // nullptr once the element is gone
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  ElementId id() const { return id_; }
+  void reset() { id_ = no_element; }
+
+ private:
+  Runtime* rt_ = nullptr;
+  ElementId id_ = no_element;
+};
+
+struct Spawn {
+  std::function<Element&(Runtime&, double, double, double)> make;
+  double x = 0, y = 0, depth = 0;
+};
+template <class T>
+Spawn spawn(double x, double y, double depth) {
+  return Spawn{[](Runtime& rt, double xx, double yy, double d) -> Element& {
+                 return rt.template create<T>(xx, yy, d);
+               },
+               x, y, depth};
+}
+
+struct Port {
+  Rect rect;
+  bool visible = true;
+};
+struct View {
+  bool enabled = false;  // views on for the room
+  bool has_rect = false; // a view rectangle has been given
+  Rect rect;
+  Port port;
+};
+
+struct RoomDef {
+  std::string name;
+  double width = 800;
+  double height = 1280;
+  std::vector<Spawn> spawns;
+  View view0;  // initial view 0; without a rect the room shows its whole layout
+};
+
+// The first touch as the elements see it, in layout units.
+struct TouchState {
+  bool down = false;
+  bool pressed = false;   // went down in this step
+  bool released = false;  // went up in this step
+  double x = 0;
+  double y = 0;
+};
+
+// Raw input from the host, in window pixels.
+struct InputEvent {
+  enum class Type { press, move, release, key };
+  Type type = Type::move;
+  double x = 0, y = 0;
+  int key = 0;
+};
+
+class Runtime {
+ public:
+  Runtime(Host& host, SpriteTable sprites, std::vector<RoomDef> rooms,
+          std::unique_ptr<AppState> app = nullptr);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Enters room 0 (creating its list). Call once before the first step().
+  void start();
+  void step();
+  std::uint64_t frame() const { return frame_; }
+  bool ended() const { return host_.ended(); }
+
+  Host& host() { return host_; }
+  SpriteTable& sprites() { return sprites_; }
+  const SpriteTable& sprites() const { return sprites_; }
+  SpriteId sprite(std::string_view name) const { return sprites_.id(name); }
+
+  template <class T>
+  T& app() {
+    return static_cast<T&>(*app_);
+  }
+  void set_app(std::unique_ptr<AppState> app) { app_ = std::move(app); }
+
+  // --- elements -------------------------------------------------------------------------
+  // Constructs the element, runs its creation handler and returns it.
+  template <class T, class... Args>
+  T& create(double x, double y, double depth, Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& e = *owned;
+    adopt(std::move(owned), x, y, depth);
+    e.on_create();
+    return e;
+  }
+  // Runs the removal handler at once and hides the element from every query; the memory goes
+  // after the current phase. Removing a removed element does nothing.
+  void destroy(Element& e);
+  Element* find(ElementId id) const;  // alive elements, active or not
+
+  template <class T>
+  Ref<T> ref(T& e) {
+    return Ref<T>(*this, e.id());
+  }
+
+  // Queries: active, alive elements of kind T or derived, in creation order.
+  template <class T>
+  bool exists() const {
+    for (const auto& e : elements_)
+      if (visible_to_queries(*e) && dynamic_cast<const T*>(e.get())) return true;
+    return false;
+  }
+  template <class T>
+  T* first() const {
+    for (const auto& e : elements_)
+      if (visible_to_queries(*e))
+        if (auto* t = dynamic_cast<T*>(e.get())) return t;
+    return nullptr;
+  }
+  template <class T, class Fn>
+  void each(Fn&& fn) {
+    // Elements created by fn are not visited; removed ones are skipped.
+    const std::size_t n = elements_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Element* e = elements_[i].get();
+      if (visible_to_queries(*e))
+        if (auto* t = dynamic_cast<T*>(e)) fn(*t);
+    }
+  }
+  template <class T>
+  int count() const {
+    int c = 0;
+    for (const auto& e : elements_)
+      if (visible_to_queries(*e) && dynamic_cast<const T*>(e.get())) ++c;
+    return c;
+  }
+  template <class T>
+  void destroy_all() {
+    each<T>([this](T& e) { destroy(e); });
+  }
+  // The first active element whose kind chain includes `kind` (scripts, state).
+  Element* first_of_kind(std::string_view kind) const;
+  std::vector<Element*> all_elements() const;  // alive, in creation order
+
+  void set_active(Element& e, bool active) { e.active_ = active; }
+  void deactivate_all_except(const Element& keep);
+  void activate_all();
+
+  // Runs user event n of the element at once.
+  void user_event(Element& e, int n) { e.on_user(n); }
+
+  // --- rooms and views --------------------------------------------------------------------
+  int room_index() const { return room_; }
+  int room_count() const { return static_cast<int>(rooms_.size()); }
+  const RoomDef& room(int i) const { return rooms_.at(static_cast<std::size_t>(i)); }
+  RoomDef& room_mut(int i) { return rooms_.at(static_cast<std::size_t>(i)); }
+  const RoomDef& current_room() const { return room(room_); }
+  void goto_next_room();
+  void restart_room();
+  // View 0 of the current room (the rect it shows and its port).
+  View& view() { return rooms_.at(static_cast<std::size_t>(room_)).view0; }
+  // The rectangle of the layout that view 0 shows: its rect, or the whole layout without one.
+  Rect view_rect() const;
+  Rect port_rect() const;
+  Size surface_size() const { return surface_; }
+  bool surface_exists() const { return surface_exists_; }
+  void resize_surface(double w, double h) { surface_ = {w, h}; }
+  ViewTransform view_transform() const;
+  // Window pixel -> layout unit (through the letterboxed surface, the port and the view), and
+  // back. Hosts and scripts use the same mapping.
+  void window_to_layout(double wx, double wy, double& lx, double& ly) const;
+  void layout_to_window(double lx, double ly, double& wx, double& wy) const;
+
+  // --- input ------------------------------------------------------------------------------
+  void push_input(const InputEvent& ev) { pending_input_.push_back(ev); }
+  const TouchState& touch() const { return touch_; }
+  // Whether the layout point lies in the element's sprite rectangle (origin, scale, angle).
+  bool hit(const Element& e, double lx, double ly) const;
+
+  // --- async --------------------------------------------------------------------------------
+  void post_async(AsyncKind kind, AsyncRecord record) {
+    pending_async_.push_back({kind, std::move(record)});
+  }
+
+  // --- tweens -----------------------------------------------------------------------------
+  void tween(Element& e, TweenProperty property, double to, double seconds, Curve curve);
+  std::size_t tween_count() const { return tweens_.size(); }
+
+  // --- randomness and log -----------------------------------------------------------------
+  void seed(std::uint64_t s) { rng_.seed(s); }
+  void reseed_from_system();
+  long long irandom(long long n);   // whole number from 0 to n, both included
+  double random(double x);          // real from 0 to x, x excluded
+  void log(const std::string& line) { host_.log(line); }
+
+  // The draw list of the last frame.
+  const DrawList& last_draw_list() const { return draw_list_; }
+
+ private:
+  void adopt(std::unique_ptr<Element> e, double x, double y, double depth);
+  bool visible_to_queries(const Element& e) const { return e.alive_ && e.active_; }
+  void enter_room(int index);
+  void leave_room();
+  void collect_garbage();
+  void fold_input();
+  void run_tweens(double dt);
+  void run_timers();
+  void run_input();
+  void run_steps();
+  void run_async();
+  void run_draw();
+  std::vector<Element*> under_point(double lx, double ly) const;  // topmost first
+
+  Host& host_;
+  SpriteTable sprites_;
+  std::vector<RoomDef> rooms_;
+  std::unique_ptr<AppState> app_;
+  std::vector<std::unique_ptr<Element>> elements_;
+  std::unordered_map<ElementId, Element*> by_id_;
+  ElementId next_id_ = 1;
+  std::uint64_t frame_ = 0;
+  int room_ = 0;
+  int pending_room_ = -1;
+  bool started_ = false;
+  Size surface_{800, 1280};
+  bool surface_exists_ = true;
+  std::deque<InputEvent> pending_input_;
+  std::vector<int> keys_this_step_;
+  TouchState touch_;
+  std::vector<ElementId> under_last_;
+  std::deque<std::pair<AsyncKind, AsyncRecord>> pending_async_;
+  std::vector<Tween> tweens_;
+  double last_seconds_ = -1;
+  std::mt19937_64 rng_{0x4845415254ULL};
+  DrawList draw_list_;
+};
+
+template <class T>
+T* Ref<T>::get() const {
+  if (!rt_ || id_ == no_element) return nullptr;
+  return dynamic_cast<T*>(rt_->find(id_));
+}
+
+}  // namespace heartfill

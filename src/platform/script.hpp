@@ -1,0 +1,75 @@
+// Input scripts: the same lines drive the headless host in tests and the real program.
+//   wait N | tap X Y | tap KIND | press X Y | move X Y | release X Y | type TEXT |
+//   key back|S|R | answer yes|no | shot FILE | state | quit
+// Coordinates are layout units; they pass through the same view mapping as real input.
+// Blank lines and '#' comments are skipped.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/runtime.hpp"
+
+namespace heartfill {
+
+struct ScriptLine {
+  enum class Op { wait, tap_point, tap_kind, press, move, release, type, key, answer, shot, state,
+                  quit };
+  Op op = Op::wait;
+  int line = 0;        // 1-based line number in the file
+  long long count = 0; // wait
+  double x = 0, y = 0;
+  int key = 0;
+  bool yes = false;
+  std::string text;    // tap KIND, type TEXT, shot FILE
+};
+
+struct ScriptError {
+  int line = 0;
+  std::string message;  // "line N: ..." ready to print
+};
+
+struct Script {
+  std::vector<ScriptLine> lines;
+};
+
+// Parses a whole script; the first bad line gives the error.
+std::optional<ScriptError> parse_script(const std::string& text, Script& out);
+
+struct ScriptHooks {
+  // Layout points to tap, in order, for the characters of TEXT; nullopt (with a message) when
+  // some character has no key or no keyboard is open.
+  std::function<std::optional<std::vector<std::pair<double, double>>>(const std::string& text,
+                                                                      std::string& why)>
+      type_points;
+  // The JSON object that `state` prints (one line, without the newline).
+  std::function<std::string()> state;
+};
+
+class ScriptRunner {
+ public:
+  ScriptRunner(Runtime& rt, ScriptHooks hooks, std::ostream& out, std::ostream& err)
+      : rt_(rt), hooks_(std::move(hooks)), out_(out), err_(err) {}
+  // Runs the script to its end (or quit, or the app ending). Returns the exit status: 0 when
+  // every line ran, 1 when a line failed at run time (message on err).
+  int run(const Script& script);
+  // Runs one step of the runtime (hosts may hook frame pacing in here).
+  std::function<void()> step_hook;
+
+ private:
+  void step();
+  void tap(double lx, double ly);
+  void press(double lx, double ly);
+  void move(double lx, double ly);
+  void release(double lx, double ly);
+
+  Runtime& rt_;
+  ScriptHooks hooks_;
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+}  // namespace heartfill

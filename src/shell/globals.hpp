@@ -1,0 +1,46 @@
+// App-wide state: the values the app's elements share. One instance, owned by the runtime's
+// app slot (Runtime::app<Globals>()); every test builds a fresh one. Names are the app's own.
+#pragma once
+
+#include <string>
+
+#include "core/language_table.hpp"
+#include "platform/runtime.hpp"
+
+namespace heartfill {
+
+struct Globals : AppState {
+  // Start-up values (set again by VOKo_init's creation).
+  double debug = 0;
+  double music = 0;
+  double sound = 0;
+  std::string playerName = "Player";
+  double highScore = 0;
+  double language = 0;
+  std::string saveFileName = "QRM_save.txt";
+  std::string rate_page;
+  std::string pub_location;
+  std::string facebook_page;
+  std::string twitter_page;
+
+  // The language table, filled once by scr_translation_table at start-up.
+  core::LanguageTable text;
+
+  // Visible bounds, in layout units, set by the screen fit.
+  double bLeftX = 0, bRightX = 0, bUpY = 0, bDownY = 0, bWidth = 0, bHeight = 0;
+
+  // Ads gate flags (0 or 1) and the banner height, owned by the ads gate.
+  double rewarded_ready = 0;
+  double rewarded_displayed = 0;
+  double banner_height = 0;
+  bool banner_height_set = false;
+
+  // The alphabet table the letter keys write and read.
+  std::string arr[26];
+
+  int row() const { return core::clamp_language(language); }
+};
+
+inline Globals& globals(Runtime& rt) { return rt.app<Globals>(); }
+
+}  // namespace heartfill
