@@ -16,7 +16,9 @@ class AsyncRecord {
 
   AsyncRecord& set(const std::string& key, double value);
   AsyncRecord& set(const std::string& key, std::string value);
-  AsyncRecord& set(const std::string& key, const char* value) { return set(key, std::string(value)); }
+  AsyncRecord& set(const std::string& key, const char* value) {
+    return set(key, std::string(value));
+  }
 
   bool has(const std::string& key) const { return values_.count(key) != 0; }
   // A missing key, or a key holding the other kind, reads as 0 or "".

@@ -49,9 +49,9 @@ struct DrawCmd {
 };
 
 struct ViewTransform {
-  Rect view{0, 0, 800, 1280};   // layout rectangle shown
-  Rect port{0, 0, 800, 1280};   // where it lands on the rendering surface
-  Size surface{800, 1280};      // rendering surface size in pixels
+  Rect view{0, 0, 800, 1280};  // layout rectangle shown
+  Rect port{0, 0, 800, 1280};  // where it lands on the rendering surface
+  Size surface{800, 1280};     // rendering surface size in pixels
 };
 
 struct DrawList {
@@ -94,8 +94,8 @@ class Canvas {
   void text_ext(double x, double y, std::string_view str, double sep, double wrap_width);
   void text_transformed(double x, double y, std::string_view str, double xs, double ys,
                         double angle);
-  void text_ext_transformed(double x, double y, std::string_view str, double sep,
-                            double wrap_width, double xs, double ys, double angle);
+  void text_ext_transformed(double x, double y, std::string_view str, double sep, double wrap_width,
+                            double xs, double ys, double angle);
 
   // Measuring in the current font (unwrapped; '\n' counts as a line break).
   double string_width(std::string_view str);
@@ -119,5 +119,9 @@ class Canvas {
 // With max_width <= 0 only '\n' breaks. Trailing blanks at a break are dropped from the line.
 std::vector<std::string> break_lines(std::string_view text, double max_width, FontId font,
                                      TextMetrics& metrics);
+
+// The box of line i of a text command relative to the command's (x, y), before its scale and
+// rotation: alignment and line separation applied. Both hosts place text by it.
+Rect text_line_box(const DrawCmd& cmd, std::size_t i, double line_height);
 
 }  // namespace heartfill

@@ -12,12 +12,17 @@ namespace heartfill {
 // values in the shortest form that reads back as the same number.
 std::string format_number(double v);
 
-inline std::string debug_text(std::string_view s) { return std::string(s); }
-inline std::string debug_text(const char* s) { return std::string(s); }
-inline std::string debug_text(const std::string& s) { return s; }
+inline std::string debug_text(std::string_view s) {
+  return std::string(s);
+}
+inline std::string debug_text(const char* s) {
+  return std::string(s);
+}
+inline std::string debug_text(const std::string& s) {
+  return s;
+}
 template <class N>
-  requires std::is_arithmetic_v<N>
-std::string debug_text(N n) {
+requires std::is_arithmetic_v<N> std::string debug_text(N n) {
   return format_number(static_cast<double>(n));
 }
 

@@ -24,11 +24,13 @@ inline constexpr int timer_count = 12;
 // Declares a kind's name, used by scripts (`tap KIND`) and by `state`. Every kind class puts
 // HF_KIND(its_name, its_base) in its public section; is_kind() answers for the whole chain, so
 // "tap o_k_button" finds letter keys too.
-#define HF_KIND(NAME, BASE)                                                  \
-  static constexpr std::string_view kind_static = #NAME;                     \
-  std::string_view kind_name() const override { return kind_static; }       \
-  bool is_kind(std::string_view k) const override {                          \
-    return k == kind_static || BASE::is_kind(k);                             \
+#define HF_KIND(NAME, BASE)                              \
+  static constexpr std::string_view kind_static = #NAME; \
+  std::string_view kind_name() const override {          \
+    return kind_static;                                  \
+  }                                                      \
+  bool is_kind(std::string_view k) const override {      \
+    return k == kind_static || BASE::is_kind(k);         \
   }
 
 class Element {
@@ -73,8 +75,8 @@ class Element {
   virtual void on_step() {}
   virtual void on_timer(int /*n*/) {}
   virtual void on_tap_pressed() {}
-  virtual void on_tap_released() {}         // released over this element, wherever it began
-  virtual void on_global_released() {}      // released anywhere on the screen
+  virtual void on_tap_released() {}     // released over this element, wherever it began
+  virtual void on_global_released() {}  // released anywhere on the screen
   virtual void on_pointer_left() {}
   virtual void on_key(int /*code*/) {}
   virtual void on_user(int /*n*/) {}

@@ -59,21 +59,14 @@ struct Spawn {
   std::function<Element&(Runtime&, double, double, double)> make;
   double x = 0, y = 0, depth = 0;
 };
-template <class T>
-Spawn spawn(double x, double y, double depth) {
-  return Spawn{[](Runtime& rt, double xx, double yy, double d) -> Element& {
-                 return rt.template create<T>(xx, yy, d);
-               },
-               x, y, depth};
-}
 
 struct Port {
   Rect rect;
   bool visible = true;
 };
 struct View {
-  bool enabled = false;  // views on for the room
-  bool has_rect = false; // a view rectangle has been given
+  bool enabled = false;   // views on for the room
+  bool has_rect = false;  // a view rectangle has been given
   Rect rect;
   Port port;
 };
@@ -234,8 +227,8 @@ class Runtime {
   // --- randomness and log -----------------------------------------------------------------
   void seed(std::uint64_t s) { rng_.seed(s); }
   void reseed_from_system();
-  long long irandom(long long n);   // whole number from 0 to n, both included
-  double random(double x);          // real from 0 to x, x excluded
+  long long irandom(long long n);  // whole number from 0 to n, both included
+  double random(double x);         // real from 0 to x, x excluded
   void log(const std::string& line) { host_.log(line); }
 
   // The draw list of the last frame.
@@ -278,7 +271,16 @@ class Runtime {
   double last_seconds_ = -1;
   std::mt19937_64 rng_{0x4845415254ULL};
   DrawList draw_list_;
+  Canvas canvas_;  // persists: the drawing state carries over from frame to frame
 };
+
+template <class T>
+Spawn spawn(double x, double y, double depth) {
+  return Spawn{[](Runtime& rt, double xx, double yy, double d) -> Element& {
+                 return rt.template create<T>(xx, yy, d);
+               },
+               x, y, depth};
+}
 
 template <class T>
 T* Ref<T>::get() const {

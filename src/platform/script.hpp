@@ -16,15 +16,27 @@
 namespace heartfill {
 
 struct ScriptLine {
-  enum class Op { wait, tap_point, tap_kind, press, move, release, type, key, answer, shot, state,
-                  quit };
+  enum class Op {
+    wait,
+    tap_point,
+    tap_kind,
+    press,
+    move,
+    release,
+    type,
+    key,
+    answer,
+    shot,
+    state,
+    quit
+  };
   Op op = Op::wait;
-  int line = 0;        // 1-based line number in the file
-  long long count = 0; // wait
+  int line = 0;         // 1-based line number in the file
+  long long count = 0;  // wait
   double x = 0, y = 0;
   int key = 0;
   bool yes = false;
-  std::string text;    // tap KIND, type TEXT, shot FILE
+  std::string text;  // tap KIND, type TEXT, shot FILE
 };
 
 struct ScriptError {

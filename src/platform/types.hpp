@@ -16,9 +16,15 @@ inline constexpr Colour c_black = 0;
 inline constexpr Colour make_colour(int r, int g, int b) {
   return static_cast<Colour>((r & 255) | ((g & 255) << 8) | ((b & 255) << 16));
 }
-inline constexpr int colour_red(Colour c) { return static_cast<int>(c & 255); }
-inline constexpr int colour_green(Colour c) { return static_cast<int>((c >> 8) & 255); }
-inline constexpr int colour_blue(Colour c) { return static_cast<int>((c >> 16) & 255); }
+inline constexpr int colour_red(Colour c) {
+  return static_cast<int>(c & 255);
+}
+inline constexpr int colour_green(Colour c) {
+  return static_cast<int>((c >> 8) & 255);
+}
+inline constexpr int colour_blue(Colour c) {
+  return static_cast<int>((c >> 16) & 255);
+}
 
 enum class OsType { android, ios, windows, linux, macos, other };
 const char* os_type_name(OsType os);

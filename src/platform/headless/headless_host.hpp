@@ -58,7 +58,7 @@ class HeadlessHost : public Host {
   };
   std::vector<HttpCall> http_calls;
   std::vector<ImageCall> image_calls;
-  std::vector<std::string> questions;      // every question asked
+  std::vector<std::string> questions;  // every question asked
   std::vector<std::string> opened_urls;
   std::vector<std::string> log_lines;
   std::vector<std::string> saved_pngs;

@@ -1,0 +1,193 @@
+#include "platform/canvas.hpp"
+
+#include <linebreak.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sprites.hpp"
+
+namespace heartfill {
+
+namespace {
+
+std::string_view trim_trailing_blanks(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+void break_paragraph(std::string_view para, double max_width, FontId font, TextMetrics& metrics,
+                     std::vector<std::string>& out) {
+  if (max_width <= 0 || para.empty()) {
+    out.emplace_back(para);
+    return;
+  }
+  static const bool initialised = (init_linebreak(), true);
+  (void)initialised;
+  std::vector<char> brks(para.size());
+  set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(para.data()), para.size(), nullptr,
+                      brks.data());
+  // Greedy filling: a line grows to the last break opportunity at which it still fits; a piece
+  // with no opportunity inside stays whole even when it is wider than the limit.
+  std::size_t start = 0;
+  std::size_t fit_end = std::string_view::npos;  // end of the longest piece that fits
+  for (std::size_t i = 0; i < para.size(); ++i) {
+    if (brks[i] != LINEBREAK_ALLOWBREAK && brks[i] != LINEBREAK_MUSTBREAK) continue;
+    const std::size_t end = i + 1;
+    const std::string_view piece = trim_trailing_blanks(para.substr(start, end - start));
+    if (metrics.text_width(font, piece) <= max_width || fit_end == std::string_view::npos) {
+      fit_end = end;
+      continue;
+    }
+    out.emplace_back(trim_trailing_blanks(para.substr(start, fit_end - start)));
+    start = fit_end;
+    fit_end = end;
+  }
+  if (start < para.size()) out.emplace_back(trim_trailing_blanks(para.substr(start)));
+}
+
+}  // namespace
+
+std::vector<std::string> break_lines(std::string_view text, double max_width, FontId font,
+                                     TextMetrics& metrics) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nl = text.find('\n', start);
+    const std::string_view para =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    break_paragraph(para, max_width, font, metrics, out);
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+Rect text_line_box(const DrawCmd& cmd, std::size_t i, double line_height) {
+  const double w = i < cmd.line_widths.size() ? cmd.line_widths[i] : 0;
+  double lx = 0;
+  if (cmd.halign == HAlign::center) lx = -w / 2;
+  if (cmd.halign == HAlign::right) lx = -w;
+  const double n = static_cast<double>(cmd.lines.size());
+  const double total = n > 0 ? (n - 1) * cmd.sep + line_height : 0;
+  double top = 0;
+  if (cmd.valign == VAlign::middle) top = -total / 2;
+  if (cmd.valign == VAlign::bottom) top = -total;
+  return Rect{lx, top + static_cast<double>(i) * cmd.sep, w, line_height};
+}
+
+void Canvas::sprite(SpriteId spr, int frame, double x, double y, double xs, double ys, double angle,
+                    Colour colour, double alpha) {
+  if (!sprites_.get(spr)) return;
+  DrawCmd c;
+  c.kind = DrawCmd::Kind::sprite;
+  c.sprite = spr;
+  const int frames = sprites_.frame_count(spr);
+  c.frame = frames > 0 ? ((frame % frames) + frames) % frames : 0;
+  c.x = x;
+  c.y = y;
+  c.xs = xs;
+  c.ys = ys;
+  c.angle = angle;
+  c.colour = colour;
+  c.alpha = alpha;
+  list_.commands.push_back(std::move(c));
+}
+
+void Canvas::sprite_part(SpriteId spr, int frame, double left, double top, double w, double h,
+                         double x, double y, double xs, double ys, Colour colour, double alpha) {
+  const SpriteInfo* info = sprites_.get(spr);
+  if (!info) return;
+  // Only the part that lies inside the image is read; the rest is left out, and the drawn
+  // position moves with the clipped corner so the visible part stays where it was asked.
+  const double l = std::max(0.0, left);
+  const double t = std::max(0.0, top);
+  const double r = std::min(info->width, left + w);
+  const double b = std::min(info->height, top + h);
+  if (r <= l || b <= t) return;
+  DrawCmd c;
+  c.kind = DrawCmd::Kind::sprite_part;
+  c.sprite = spr;
+  const int frames = sprites_.frame_count(spr);
+  c.frame = frames > 0 ? ((frame % frames) + frames) % frames : 0;
+  c.left = l;
+  c.top = t;
+  c.w = r - l;
+  c.h = b - t;
+  c.x = x + (l - left) * xs;
+  c.y = y + (t - top) * ys;
+  c.xs = xs;
+  c.ys = ys;
+  c.colour = colour;
+  c.alpha = alpha;
+  list_.commands.push_back(std::move(c));
+}
+
+void Canvas::self(const Element& e) {
+  if (e.sprite_index == no_sprite) return;
+  sprite(e.sprite_index, static_cast<int>(std::floor(e.image_index)), e.x, e.y, e.image_xscale,
+         e.image_yscale, e.image_angle, e.image_blend, e.image_alpha);
+}
+
+void Canvas::rect(double x1, double y1, double x2, double y2) {
+  rect(x1, y1, x2, y2, colour_, alpha_);
+}
+
+void Canvas::rect(double x1, double y1, double x2, double y2, Colour colour, double alpha) {
+  DrawCmd c;
+  c.kind = DrawCmd::Kind::rect;
+  c.x = std::min(x1, x2);
+  c.y = std::min(y1, y2);
+  c.x2 = std::max(x1, x2);
+  c.y2 = std::max(y1, y2);
+  c.colour = colour;
+  c.alpha = alpha;
+  list_.commands.push_back(std::move(c));
+}
+
+void Canvas::text(double x, double y, std::string_view str) {
+  text_ext_transformed(x, y, str, -1, -1, 1, 1, 0);
+}
+
+void Canvas::text_ext(double x, double y, std::string_view str, double sep, double wrap_width) {
+  text_ext_transformed(x, y, str, sep, wrap_width, 1, 1, 0);
+}
+
+void Canvas::text_transformed(double x, double y, std::string_view str, double xs, double ys,
+                              double angle) {
+  text_ext_transformed(x, y, str, -1, -1, xs, ys, angle);
+}
+
+void Canvas::text_ext_transformed(double x, double y, std::string_view str, double sep,
+                                  double wrap_width, double xs, double ys, double angle) {
+  DrawCmd c;
+  c.kind = DrawCmd::Kind::text;
+  c.x = x;
+  c.y = y;
+  c.xs = xs;
+  c.ys = ys;
+  c.angle = angle;
+  c.colour = colour_;
+  c.alpha = alpha_;
+  c.font = font_;
+  c.halign = halign_;
+  c.valign = valign_;
+  c.sep = sep < 0 ? metrics_.line_height(font_) : sep;
+  c.lines = break_lines(str, wrap_width, font_, metrics_);
+  for (const std::string& line : c.lines) c.line_widths.push_back(metrics_.text_width(font_, line));
+  list_.commands.push_back(std::move(c));
+}
+
+double Canvas::string_width(std::string_view str) {
+  double w = 0;
+  for (const std::string& line : break_lines(str, -1, font_, metrics_))
+    w = std::max(w, metrics_.text_width(font_, line));
+  return w;
+}
+
+double Canvas::string_height(std::string_view str) {
+  return static_cast<double>(break_lines(str, -1, font_, metrics_).size()) *
+         metrics_.line_height(font_);
+}
+
+}  // namespace heartfill

@@ -1,0 +1,117 @@
+#include "platform/headless/headless_host.hpp"
+
+#include "platform/folder_storage.hpp"
+
+namespace heartfill {
+
+namespace {
+
+std::size_t count_code_points(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+double FixedMetrics::text_width(FontId font, std::string_view text) {
+  auto it = per_font.find(font);
+  const double w = it == per_font.end() ? char_width : it->second.first;
+  return w * static_cast<double>(count_code_points(text));
+}
+
+double FixedMetrics::line_height(FontId font) {
+  auto it = per_font.find(font);
+  return it == per_font.end() ? line_h : it->second.second;
+}
+
+HeadlessHost::HeadlessHost(std::filesystem::path storage_dir)
+    : storage_(std::make_unique<FolderStorage>(std::move(storage_dir),
+                                               [this](const std::string& line) { log(line); })) {}
+
+HeadlessHost::~HeadlessHost() = default;
+
+void HeadlessHost::press(double wx, double wy) {
+  input_.push_back({InputEvent::Type::press, wx, wy, 0});
+}
+void HeadlessHost::move(double wx, double wy) {
+  input_.push_back({InputEvent::Type::move, wx, wy, 0});
+}
+void HeadlessHost::release(double wx, double wy) {
+  input_.push_back({InputEvent::Type::release, wx, wy, 0});
+}
+void HeadlessHost::key(int code) {
+  input_.push_back({InputEvent::Type::key, 0, 0, code});
+}
+
+void HeadlessHost::post(AsyncKind kind, AsyncRecord record) {
+  async_.emplace_back(kind, std::move(record));
+}
+
+void HeadlessHost::finish_image(Runtime& rt, SpriteId into, bool ok, double w, double h) {
+  if (ok) rt.sprites().set_picture_loaded(into, w, h);
+  AsyncRecord r;
+  r.set("id", static_cast<double>(into)).set("status", ok ? 0.0 : -1.0);
+  post(AsyncKind::image_loaded, std::move(r));
+}
+
+void HeadlessHost::pump(Runtime& rt) {
+  clock_ += step_seconds;
+  while (!input_.empty()) {
+    rt.push_input(input_.front());
+    input_.pop_front();
+  }
+  while (!async_.empty()) {
+    rt.post_async(async_.front().first, std::move(async_.front().second));
+    async_.pop_front();
+  }
+}
+
+Storage& HeadlessHost::storage() {
+  return *storage_;
+}
+
+void HeadlessHost::log(const std::string& line) {
+  log_lines.push_back(line);
+}
+
+int HeadlessHost::http_post(const std::string& url, const std::string& body) {
+  const int id = next_handle_++;
+  http_calls.push_back({id, url, body});
+  return id;
+}
+
+void HeadlessHost::load_image(const std::string& url, SpriteId into) {
+  image_calls.push_back({into, url});
+}
+
+int HeadlessHost::ask_question(const std::string& text) {
+  const int id = next_handle_++;
+  questions.push_back(text);
+  question_ = std::make_pair(id, text);
+  return id;
+}
+
+std::optional<std::string> HeadlessHost::open_question() {
+  if (!question_) return std::nullopt;
+  return question_->second;
+}
+
+bool HeadlessHost::answer_question(bool yes) {
+  if (!question_) return false;
+  AsyncRecord r;
+  r.set("id", static_cast<double>(question_->first)).set("status", yes ? 1.0 : 0.0);
+  question_.reset();
+  post(AsyncKind::dialog, std::move(r));
+  return true;
+}
+
+bool HeadlessHost::save_png(const std::string& path) {
+  // There are no pixels here; the request is kept so tests can see it, and reported as not
+  // written.
+  saved_pngs.push_back(path);
+  return false;
+}
+
+}  // namespace heartfill

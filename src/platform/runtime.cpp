@@ -1,0 +1,406 @@
+#include "platform/runtime.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+namespace heartfill {
+
+Runtime::Runtime(Host& host, SpriteTable sprites, std::vector<RoomDef> rooms,
+                 std::unique_ptr<AppState> app)
+    : host_(host),
+      sprites_(std::move(sprites)),
+      rooms_(std::move(rooms)),
+      app_(std::move(app)),
+      canvas_(draw_list_, sprites_, host.metrics()) {
+  if (!rooms_.empty()) surface_ = {rooms_[0].width, rooms_[0].height};
+}
+
+Runtime::~Runtime() {
+  // Elements go without their removal handlers: the app is over and handlers may reach for
+  // services that are already gone.
+  tweens_.clear();
+  elements_.clear();
+}
+
+void Runtime::start() {
+  if (started_ || rooms_.empty()) return;
+  started_ = true;
+  last_seconds_ = host_.seconds();
+  enter_room(0);
+  collect_garbage();
+}
+
+// --- elements ------------------------------------------------------------------------------
+
+void Runtime::adopt(std::unique_ptr<Element> e, double x, double y, double depth) {
+  e->rt_ = this;
+  e->id_ = next_id_++;
+  e->x = x;
+  e->y = y;
+  e->depth = depth;
+  by_id_[e->id_] = e.get();
+  elements_.push_back(std::move(e));
+}
+
+void Runtime::destroy(Element& e) {
+  if (!e.alive_) return;
+  e.alive_ = false;
+  e.on_destroy();
+}
+
+Element* Runtime::find(ElementId id) const {
+  auto it = by_id_.find(id);
+  if (it == by_id_.end() || !it->second->alive_) return nullptr;
+  return it->second;
+}
+
+Element* Runtime::first_of_kind(std::string_view kind) const {
+  for (const auto& e : elements_)
+    if (visible_to_queries(*e) && e->is_kind(kind)) return e.get();
+  return nullptr;
+}
+
+std::vector<Element*> Runtime::all_elements() const {
+  std::vector<Element*> out;
+  for (const auto& e : elements_)
+    if (e->alive_) out.push_back(e.get());
+  return out;
+}
+
+void Runtime::deactivate_all_except(const Element& keep) {
+  for (auto& e : elements_)
+    if (e.get() != &keep) e->active_ = false;
+}
+
+void Runtime::activate_all() {
+  for (auto& e : elements_) e->active_ = true;
+}
+
+void Runtime::collect_garbage() {
+  auto dead = std::remove_if(elements_.begin(), elements_.end(), [this](const auto& e) {
+    if (e->alive_) return false;
+    by_id_.erase(e->id_);
+    return true;
+  });
+  elements_.erase(dead, elements_.end());
+}
+
+// --- rooms and views -----------------------------------------------------------------------
+
+void Runtime::goto_next_room() {
+  if (room_ + 1 < room_count()) {
+    pending_room_ = room_ + 1;
+  } else {
+    log("runtime: there is no room after '" + current_room().name + "'");
+  }
+}
+
+void Runtime::restart_room() {
+  pending_room_ = room_;
+}
+
+void Runtime::leave_room() {
+  tweens_.clear();
+  const std::size_t n = elements_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Element* e = elements_[i].get();
+    if (e->alive_ && !e->persistent) destroy(*e);
+  }
+  collect_garbage();
+}
+
+void Runtime::enter_room(int index) {
+  room_ = index;
+  // Copy the list: a creation handler may touch the room table.
+  const std::vector<Spawn> spawns = rooms_.at(static_cast<std::size_t>(index)).spawns;
+  for (const Spawn& s : spawns) s.make(*this, s.x, s.y, s.depth);
+}
+
+Rect Runtime::view_rect() const {
+  const RoomDef& r = current_room();
+  if (r.view0.has_rect) return r.view0.rect;
+  return {0, 0, r.width, r.height};
+}
+
+Rect Runtime::port_rect() const {
+  const RoomDef& r = current_room();
+  if (r.view0.has_rect) return r.view0.port.rect;
+  return {0, 0, r.width, r.height};
+}
+
+ViewTransform Runtime::view_transform() const {
+  return ViewTransform{view_rect(), port_rect(), surface_};
+}
+
+namespace {
+
+// Where the rendering surface lands in the window: scaled to fit, proportions kept, centred.
+void surface_in_window(Size window, Size surface, double& scale, double& offx, double& offy) {
+  if (window.w <= 0 || window.h <= 0 || surface.w <= 0 || surface.h <= 0) {
+    scale = 1;
+    offx = offy = 0;
+    return;
+  }
+  scale = std::min(window.w / surface.w, window.h / surface.h);
+  offx = (window.w - surface.w * scale) / 2;
+  offy = (window.h - surface.h * scale) / 2;
+}
+
+}  // namespace
+
+void Runtime::window_to_layout(double wx, double wy, double& lx, double& ly) const {
+  double s, ox, oy;
+  surface_in_window(host_.window_size(), surface_, s, ox, oy);
+  const double sx = (wx - ox) / s;
+  const double sy = (wy - oy) / s;
+  const Rect v = view_rect();
+  const Rect p = port_rect();
+  lx = v.x + (sx - p.x) * (p.w > 0 ? v.w / p.w : 1);
+  ly = v.y + (sy - p.y) * (p.h > 0 ? v.h / p.h : 1);
+}
+
+void Runtime::layout_to_window(double lx, double ly, double& wx, double& wy) const {
+  double s, ox, oy;
+  surface_in_window(host_.window_size(), surface_, s, ox, oy);
+  const Rect v = view_rect();
+  const Rect p = port_rect();
+  const double sx = p.x + (lx - v.x) * (v.w > 0 ? p.w / v.w : 1);
+  const double sy = p.y + (ly - v.y) * (v.h > 0 ? p.h / v.h : 1);
+  wx = ox + sx * s;
+  wy = oy + sy * s;
+}
+
+// --- input ---------------------------------------------------------------------------------
+
+bool Runtime::hit(const Element& e, double lx, double ly) const {
+  const SpriteInfo* s = sprites_.get(e.sprite_index);
+  if (!s) return false;
+  // Undo the rotation (counter-clockwise on a y-down screen), then the scale, then the origin.
+  const double a = e.image_angle * std::numbers::pi / 180.0;
+  const double dx = lx - e.x;
+  const double dy = ly - e.y;
+  const double u = dx * std::cos(a) - dy * std::sin(a);
+  const double v = dx * std::sin(a) + dy * std::cos(a);
+  if (e.image_xscale == 0 || e.image_yscale == 0) return false;
+  const double px = u / e.image_xscale + s->xorigin;
+  const double py = v / e.image_yscale + s->yorigin;
+  return px >= 0 && px < s->width && py >= 0 && py < s->height;
+}
+
+std::vector<Element*> Runtime::under_point(double lx, double ly) const {
+  std::vector<Element*> out;
+  for (const auto& e : elements_)
+    if (visible_to_queries(*e) && hit(*e, lx, ly)) out.push_back(e.get());
+  // Topmost first: lower depth is drawn later; at equal depth the later-created one is on top.
+  std::stable_sort(out.begin(), out.end(), [](const Element* a, const Element* b) {
+    if (a->depth != b->depth) return a->depth < b->depth;
+    return a->id_ > b->id_;
+  });
+  return out;
+}
+
+void Runtime::fold_input() {
+  touch_.pressed = false;
+  touch_.released = false;
+  keys_this_step_.clear();
+  while (!pending_input_.empty()) {
+    const InputEvent ev = pending_input_.front();
+    pending_input_.pop_front();
+    if (ev.type == InputEvent::Type::key) {
+      keys_this_step_.push_back(ev.key);
+      continue;
+    }
+    window_to_layout(ev.x, ev.y, touch_.x, touch_.y);
+    if (ev.type == InputEvent::Type::press) {
+      touch_.down = true;
+      touch_.pressed = true;
+    } else if (ev.type == InputEvent::Type::release) {
+      touch_.down = false;
+      touch_.released = true;
+    }
+  }
+}
+
+void Runtime::run_input() {
+  const std::size_t n = elements_.size();
+  for (int code : keys_this_step_) {
+    for (std::size_t i = 0; i < n; ++i) {
+      Element* e = elements_[i].get();
+      if (visible_to_queries(*e)) e->on_key(code);
+    }
+  }
+  auto still_here = [this](Element* e) { return e->alive_ && e->active_; };
+
+  const std::vector<Element*> under = under_point(touch_.x, touch_.y);
+  if (touch_.pressed)
+    for (Element* e : under)
+      if (still_here(e)) e->on_tap_pressed();
+
+  std::vector<ElementId> now_under;
+  for (Element* e : under) now_under.push_back(e->id_);
+  for (ElementId id : under_last_) {
+    if (std::find(now_under.begin(), now_under.end(), id) != now_under.end()) continue;
+    if (Element* e = find(id); e && e->active_) e->on_pointer_left();
+  }
+  under_last_ = std::move(now_under);
+
+  if (touch_.released) {
+    for (Element* e : under_point(touch_.x, touch_.y))
+      if (still_here(e)) e->on_tap_released();
+    const std::size_t m = elements_.size();
+    for (std::size_t i = 0; i < m; ++i) {
+      Element* e = elements_[i].get();
+      if (still_here(e)) e->on_global_released();
+    }
+  }
+}
+
+// --- the frame -----------------------------------------------------------------------------
+
+void Runtime::step() {
+  if (!started_) start();
+  host_.pump(*this);
+  fold_input();
+  collect_garbage();
+
+  const double now = host_.seconds();
+  const double dt = last_seconds_ < 0 ? 0 : std::max(0.0, now - last_seconds_);
+  last_seconds_ = now;
+  run_tweens(dt);
+  collect_garbage();
+
+  run_timers();
+  collect_garbage();
+  run_input();
+  collect_garbage();
+  run_steps();
+  collect_garbage();
+  run_async();
+  collect_garbage();
+  run_draw();
+  collect_garbage();
+
+  if (pending_room_ >= 0) {
+    const int next = pending_room_;
+    pending_room_ = -1;
+    leave_room();
+    enter_room(next);
+    collect_garbage();
+  }
+  ++frame_;
+}
+
+void Runtime::run_tweens(double dt) {
+  for (Tween& t : tweens_) {
+    Element* e = find(t.target);
+    if (!e) {
+      t.target = no_element;  // dropped below
+      continue;
+    }
+    double& value = t.property == TweenProperty::scale ? e->image_xscale : e->image_angle;
+    if (!t.started) {
+      t.started = true;
+      t.from = value;
+      t.elapsed = 0;
+    }
+    t.elapsed += dt;
+    const double p = t.seconds > 0 ? std::min(1.0, t.elapsed / t.seconds) : 1.0;
+    value = t.from + curve_value(t.curve, p) * (t.to - t.from);
+    if (t.property == TweenProperty::scale) e->image_yscale = e->image_xscale;
+    if (p >= 1) t.target = no_element;
+  }
+  std::erase_if(tweens_, [](const Tween& t) { return t.target == no_element; });
+}
+
+void Runtime::tween(Element& e, TweenProperty property, double to, double seconds, Curve curve) {
+  Tween t;
+  t.target = e.id_;
+  t.property = property;
+  t.to = to;
+  t.seconds = seconds;
+  t.curve = curve;
+  tweens_.push_back(t);
+}
+
+void Runtime::run_timers() {
+  const std::size_t n = elements_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Element* e = elements_[i].get();
+    for (int t = 0; t < timer_count; ++t) {
+      if (!e->alive_ || !e->active_) break;
+      int& left = e->timers_[static_cast<std::size_t>(t)];
+      if (left > 0 && --left == 0) {
+        left = -1;
+        e->on_timer(t);
+      }
+    }
+  }
+}
+
+void Runtime::run_steps() {
+  const std::size_t n = elements_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Element* e = elements_[i].get();
+    if (visible_to_queries(*e)) e->on_step();
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    Element* e = elements_[i].get();
+    if (!visible_to_queries(*e) || e->image_speed == 0) continue;
+    const int frames = sprites_.frame_count(e->sprite_index);
+    if (frames <= 1) continue;
+    e->image_index = std::fmod(e->image_index + e->image_speed, frames);
+    if (e->image_index < 0) e->image_index += frames;
+  }
+}
+
+void Runtime::run_async() {
+  // Results posted while these run are delivered in the next frame.
+  std::deque<std::pair<AsyncKind, AsyncRecord>> now;
+  now.swap(pending_async_);
+  const std::size_t n = elements_.size();
+  for (const auto& [kind, record] : now) {
+    for (std::size_t i = 0; i < n && i < elements_.size(); ++i) {
+      Element* e = elements_[i].get();
+      if (visible_to_queries(*e)) e->on_async(kind, record);
+    }
+  }
+}
+
+void Runtime::run_draw() {
+  draw_list_.commands.clear();
+  draw_list_.transform = view_transform();
+  std::vector<Element*> order;
+  for (const auto& e : elements_)
+    if (visible_to_queries(*e) && e->visible) order.push_back(e.get());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Element* a, const Element* b) { return a->depth > b->depth; });
+  for (Element* e : order)
+    if (e->alive_ && e->active_) e->on_draw(canvas_);
+  for (Element* e : order)
+    if (e->alive_ && e->active_) e->on_draw_end(canvas_);
+  host_.present(draw_list_);
+}
+
+// --- randomness ----------------------------------------------------------------------------
+
+void Runtime::reseed_from_system() {
+  std::random_device rd;
+  const auto t = static_cast<std::uint64_t>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  rng_.seed((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^ t);
+}
+
+long long Runtime::irandom(long long n) {
+  std::uniform_int_distribution<long long> d(std::min(0LL, n), std::max(0LL, n));
+  return d(rng_);
+}
+
+double Runtime::random(double x) {
+  if (x == 0) return 0;
+  std::uniform_real_distribution<double> d(0.0, 1.0);
+  return d(rng_) * x;
+}
+
+}  // namespace heartfill

@@ -1,0 +1,241 @@
+#include "platform/script.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+namespace heartfill {
+
+namespace {
+
+bool parse_number(const std::string& s, double& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto res = std::from_chars(b, e, out);
+  return !s.empty() && res.ec == std::errc() && res.ptr == e && std::isfinite(out);
+}
+
+bool is_kind_name(const std::string& s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
+std::vector<std::string> split_words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> words;
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+// The text after the command word and one blank, kept as written (type TEXT may hold blanks).
+std::string rest_after_command(const std::string& line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  const std::size_t space = line.find_first_of(" \t", start);
+  if (space == std::string::npos) return "";
+  std::string rest = line.substr(space + 1);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+  return rest;
+}
+
+}  // namespace
+
+std::optional<ScriptError> parse_script(const std::string& text, Script& out) {
+  out.lines.clear();
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::vector<std::string> w = split_words(raw);
+    if (w.empty() || w[0][0] == '#') continue;
+    auto fail = [&](const std::string& msg) {
+      return ScriptError{number, "line " + std::to_string(number) + ": " + msg};
+    };
+    ScriptLine l;
+    l.line = number;
+    const std::string& op = w[0];
+    auto need_args = [&](std::size_t n) { return w.size() == n + 1; };
+    auto point = [&](ScriptLine::Op o) -> std::optional<ScriptError> {
+      if (!need_args(2) || !parse_number(w[1], l.x) || !parse_number(w[2], l.y))
+        return fail("'" + op + "' takes two numbers: " + op + " X Y");
+      l.op = o;
+      return std::nullopt;
+    };
+    if (op == "wait") {
+      double n = 0;
+      if (!need_args(1) || !parse_number(w[1], n) || n < 0 || n != std::floor(n) || n > 1e9)
+        return fail("'wait' takes a whole number of steps: wait N");
+      l.op = ScriptLine::Op::wait;
+      l.count = static_cast<long long>(n);
+    } else if (op == "tap") {
+      if (need_args(1)) {
+        if (!is_kind_name(w[1])) return fail("'tap' takes X Y or an element kind: tap KIND");
+        l.op = ScriptLine::Op::tap_kind;
+        l.text = w[1];
+      } else if (auto e = point(ScriptLine::Op::tap_point)) {
+        return e;
+      }
+    } else if (op == "press") {
+      if (auto e = point(ScriptLine::Op::press)) return e;
+    } else if (op == "move") {
+      if (auto e = point(ScriptLine::Op::move)) return e;
+    } else if (op == "release") {
+      if (auto e = point(ScriptLine::Op::release)) return e;
+    } else if (op == "type") {
+      l.op = ScriptLine::Op::type;
+      l.text = rest_after_command(raw);
+      if (l.text.empty()) return fail("'type' needs the text to type: type TEXT");
+    } else if (op == "key") {
+      l.op = ScriptLine::Op::key;
+      if (!need_args(1)) return fail("'key' takes one of back, S, R");
+      if (w[1] == "back") {
+        l.key = key_back;
+      } else if (w[1] == "S" || w[1] == "s") {
+        l.key = key_s;
+      } else if (w[1] == "R" || w[1] == "r") {
+        l.key = key_r;
+      } else {
+        return fail("unknown key '" + w[1] + "' (expected back, S or R)");
+      }
+    } else if (op == "answer") {
+      if (!need_args(1) || (w[1] != "yes" && w[1] != "no")) return fail("'answer' takes yes or no");
+      l.op = ScriptLine::Op::answer;
+      l.yes = w[1] == "yes";
+    } else if (op == "shot") {
+      l.op = ScriptLine::Op::shot;
+      l.text = rest_after_command(raw);
+      if (l.text.empty()) return fail("'shot' needs a file name: shot FILE");
+    } else if (op == "state" || op == "quit") {
+      if (!need_args(0)) return fail("'" + op + "' takes nothing after it");
+      l.op = op == "state" ? ScriptLine::Op::state : ScriptLine::Op::quit;
+    } else {
+      return fail("unknown command '" + op + "'");
+    }
+    out.lines.push_back(std::move(l));
+  }
+  return std::nullopt;
+}
+
+void ScriptRunner::step() {
+  if (step_hook) {
+    step_hook();
+  } else {
+    rt_.step();
+  }
+}
+
+void ScriptRunner::press(double lx, double ly) {
+  double wx, wy;
+  rt_.layout_to_window(lx, ly, wx, wy);
+  rt_.push_input({InputEvent::Type::press, wx, wy, 0});
+}
+
+void ScriptRunner::move(double lx, double ly) {
+  double wx, wy;
+  rt_.layout_to_window(lx, ly, wx, wy);
+  rt_.push_input({InputEvent::Type::move, wx, wy, 0});
+}
+
+void ScriptRunner::release(double lx, double ly) {
+  double wx, wy;
+  rt_.layout_to_window(lx, ly, wx, wy);
+  rt_.push_input({InputEvent::Type::release, wx, wy, 0});
+}
+
+void ScriptRunner::tap(double lx, double ly) {
+  press(lx, ly);
+  step();
+  release(lx, ly);
+  step();
+}
+
+namespace {
+
+// The middle of an element's sprite rectangle, in layout units (origin, scale, angle applied).
+bool element_middle(const Runtime& rt, const Element& e, double& lx, double& ly) {
+  const SpriteInfo* s = rt.sprites().get(e.sprite_index);
+  if (!s) return false;
+  const double u = (s->width / 2 - s->xorigin) * e.image_xscale;
+  const double v = (s->height / 2 - s->yorigin) * e.image_yscale;
+  const double a = e.image_angle * std::numbers::pi / 180.0;
+  lx = e.x + u * std::cos(a) + v * std::sin(a);
+  ly = e.y - u * std::sin(a) + v * std::cos(a);
+  return true;
+}
+
+}  // namespace
+
+int ScriptRunner::run(const Script& script) {
+  for (const ScriptLine& l : script.lines) {
+    if (rt_.ended()) return 0;
+    auto fail = [&](const std::string& msg) {
+      err_ << "line " << l.line << ": " << msg << "\n";
+      return 1;
+    };
+    switch (l.op) {
+      case ScriptLine::Op::wait:
+        for (long long i = 0; i < l.count && !rt_.ended(); ++i) step();
+        break;
+      case ScriptLine::Op::tap_point:
+        tap(l.x, l.y);
+        break;
+      case ScriptLine::Op::tap_kind: {
+        Element* e = rt_.first_of_kind(l.text);
+        double lx, ly;
+        if (!e) return fail("no element of kind " + l.text + " to tap");
+        if (!element_middle(rt_, *e, lx, ly)) return fail(l.text + " has no sprite to tap");
+        tap(lx, ly);
+        break;
+      }
+      case ScriptLine::Op::press:
+        press(l.x, l.y);
+        step();
+        break;
+      case ScriptLine::Op::move:
+        move(l.x, l.y);
+        step();
+        break;
+      case ScriptLine::Op::release:
+        release(l.x, l.y);
+        step();
+        break;
+      case ScriptLine::Op::type: {
+        if (!hooks_.type_points) return fail("this app cannot type");
+        std::string why;
+        auto points = hooks_.type_points(l.text, why);
+        if (!points) return fail(why);
+        for (const auto& [px, py] : *points) tap(px, py);
+        break;
+      }
+      case ScriptLine::Op::key:
+        rt_.push_input({InputEvent::Type::key, 0, 0, l.key});
+        step();
+        break;
+      case ScriptLine::Op::answer:
+        if (!rt_.host().answer_question(l.yes)) return fail("no question is open to answer");
+        step();
+        break;
+      case ScriptLine::Op::shot:
+        if (!rt_.host().save_png(l.text)) return fail("could not write the picture " + l.text);
+        break;
+      case ScriptLine::Op::state:
+        if (hooks_.state) {
+          out_ << hooks_.state() << "\n";
+        } else {
+          out_ << "{\"step\":" << rt_.frame() << "}\n";
+        }
+        out_.flush();
+        break;
+      case ScriptLine::Op::quit:
+        return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace heartfill
