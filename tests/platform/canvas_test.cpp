@@ -1,0 +1,157 @@
+// Drawing commands, measuring and line breaking.
+#include <gtest/gtest.h>
+
+#include "runtime_fixture.hpp"
+
+namespace heartfill::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct Lines {
+  FixedMetrics metrics;  // 10 units a code point
+  std::vector<std::string> operator()(const std::string& text, double width) {
+    return break_lines(text, width, 0, metrics);
+  }
+};
+
+TEST(LineBreaking, LatinBreaksAtBlanks) {
+  Lines lines;
+  EXPECT_THAT(lines("Love that survives all", 100), ElementsAre("Love that", "survives", "all"));
+  EXPECT_THAT(lines("Love that survives all", 1000), ElementsAre("Love that survives all"));
+  // A word wider than the limit stays whole on its own line.
+  EXPECT_THAT(lines("Unbreakable word", 50), ElementsAre("Unbreakable", "word"));
+  EXPECT_THAT(lines("one\ntwo three", 1000), ElementsAre("one", "two three"));
+  EXPECT_THAT(lines("", 100), ElementsAre(""));
+}
+
+TEST(LineBreaking, HindiBreaksAtBlanksOnlyAndKeepsClustersWhole) {
+  Lines lines;
+  // "दोनों नाम लिखें": three words; the vowel signs stay with their letters.
+  const std::string text = "दोनों नाम लिखें";
+  const auto out = lines(text, 60);
+  EXPECT_THAT(out, ElementsAre("दोनों", "नाम", "लिखें"));
+}
+
+TEST(LineBreaking, ChineseBreaksBetweenCharactersButNotBeforeClosingMarks) {
+  Lines lines;
+  // Every character is 10 wide; a width of 40 holds four.
+  const auto out = lines("爱情，可以战胜一切。", 40);
+  for (const std::string& line : out) {
+    EXPECT_LE(lines.metrics.text_width(0, line), 40 + 10) << line;  // a mark may hang on
+    EXPECT_NE(line.rfind("，", 0), 0u) << "a line starts with a comma: " << line;
+    EXPECT_NE(line.rfind("。", 0), 0u) << "a line starts with a full stop: " << line;
+  }
+  std::string joined;
+  for (const std::string& line : out) joined += line;
+  EXPECT_EQ(joined, "爱情，可以战胜一切。");
+  EXPECT_GE(out.size(), 3u);
+}
+
+TEST(Canvas, RecordsCommandsWithTheDrawingStateInForce) {
+  DrawList list;
+  SpriteTable sprites = test_sprites();
+  FixedMetrics metrics;
+  Canvas c(list, sprites, metrics);
+  c.set_colour(c_red);
+  c.set_alpha(0.5);
+  c.rect(10, 20, 0, 0);
+  c.set_font(3);
+  c.set_halign(HAlign::center);
+  c.text_ext(400, 100, "ab cd", 50, 30);
+  ASSERT_EQ(list.commands.size(), 2u);
+  const DrawCmd& r = list.commands[0];
+  EXPECT_EQ(r.kind, DrawCmd::Kind::rect);
+  EXPECT_EQ(r.x, 0);
+  EXPECT_EQ(r.x2, 10);
+  EXPECT_EQ(r.colour, c_red);
+  EXPECT_EQ(r.alpha, 0.5);
+  const DrawCmd& t = list.commands[1];
+  EXPECT_EQ(t.font, 3);
+  EXPECT_THAT(t.lines, ElementsAre("ab", "cd"));
+  EXPECT_THAT(t.line_widths, ElementsAre(20, 20));
+  const Rect second = text_line_box(t, 1, 20);
+  EXPECT_EQ(second.x, -10);  // centred
+  EXPECT_EQ(second.y, 50);   // one separation down
+  EXPECT_EQ(c.string_width("abc\nde"), 30);
+  EXPECT_EQ(c.string_height("abc\nde"), 40);
+}
+
+TEST(Canvas, APartOfASpriteNeverReadsOutsideTheImage) {
+  DrawList list;
+  SpriteTable sprites = test_sprites();
+  FixedMetrics metrics;
+  Canvas c(list, sprites, metrics);
+  const SpriteId sq = sprites.id("square");  // 100 x 100
+  // Asked for 150 rows starting 50 above the top: only the 100 real rows are drawn, and they
+  // land where they would have in the taller request.
+  c.sprite_part(sq, 0, 0, -50, 100, 150, 10, 20, 2, 2, c_white, 1);
+  ASSERT_EQ(list.commands.size(), 1u);
+  const DrawCmd& p = list.commands[0];
+  EXPECT_EQ(p.top, 0);
+  EXPECT_EQ(p.h, 100);
+  EXPECT_EQ(p.y, 20 + 50 * 2);
+  c.sprite_part(sq, 0, 0, 100, 100, 10, 0, 0, 1, 1, c_white, 1);  // wholly outside: nothing
+  EXPECT_EQ(list.commands.size(), 1u);
+}
+
+class Painter : public Element {
+ public:
+  HF_KIND(painter, Element)
+  bool set = true;
+  void on_draw(Canvas& c) override {
+    if (set) c.set_colour(c_red);
+    c.text(0, 0, "x");
+  }
+};
+
+TEST(Canvas, DrawStateCarriesOverFromFrameToFrame) {
+  World w("drawstate");
+  auto& p = w.rt.create<Painter>(0, 0, 0);
+  w.rt.step();
+  p.set = false;
+  w.rt.step();
+  ASSERT_EQ(w.host.last_frame().commands.size(), 1u);
+  EXPECT_EQ(w.host.last_frame().commands[0].colour, c_red);
+}
+
+TEST(Sprites, ManifestErrorsNameTheirLine) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a 10 10 0 0\n", "manifest line 1: expected: name width height xorigin yorigin frames"},
+      {"# c\na 10 x 0 0 f.svg\n", "manifest line 2: width and height must be positive numbers"},
+      {"a 10 10 0 0 f.svg extra\n", "manifest line 1: unexpected text 'extra' after the frames"},
+      {"a 10 10 0 0 f.svg*0\n",
+       "manifest line 1: bad frame list 'f.svg*0' (expected FILE*N with N from 1 to 1000)"},
+      {"a 1 1 0 0 f.svg\na 1 1 0 0 g.svg\n", "manifest line 2: sprite 'a' is listed twice"},
+  };
+  for (const Case& c : cases) {
+    SpriteTable t;
+    auto err = t.parse_manifest(c.text);
+    ASSERT_TRUE(err) << c.text;
+    EXPECT_EQ(*err, c.error);
+  }
+  SpriteTable ok;
+  EXPECT_FALSE(ok.parse_manifest("s 60 80 0 0 key.svg*26\nt 2 2 1 1 a.svg,b.svg\n"));
+  EXPECT_EQ(ok.frame_count(ok.id("s")), 26);
+  EXPECT_EQ(ok.frame_count(ok.id("t")), 2);
+  EXPECT_THROW(ok.id("missing"), std::runtime_error);
+}
+
+TEST(Sprites, PicturesExistOnceLoadedAndUntilFreed) {
+  SpriteTable t;
+  const SpriteId p = t.add_picture("promo");
+  EXPECT_FALSE(t.picture_exists(p));
+  t.set_picture_loaded(p, 320, 480);
+  EXPECT_TRUE(t.picture_exists(p));
+  EXPECT_EQ(t.get(p)->width, 320);
+  t.free_picture(p);
+  EXPECT_FALSE(t.picture_exists(p));
+  EXPECT_EQ(t.get(p), nullptr);
+}
+
+}  // namespace
+}  // namespace heartfill::testing

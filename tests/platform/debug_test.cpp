@@ -1,0 +1,62 @@
+// The debug print, number formatting and the random generator.
+#include "platform/debug.hpp"
+
+#include <gtest/gtest.h>
+
+#include "runtime_fixture.hpp"
+
+namespace heartfill::testing {
+namespace {
+
+TEST(DebugPrint, AppendsEachValueWithTwoBlanksAndLogsTheLine) {
+  World w("sdm");
+  EXPECT_EQ(scr_sdm(w.rt), "");
+  EXPECT_EQ(scr_sdm(w.rt, "dw ", 5), "dw   5  ");
+  EXPECT_EQ(scr_sdm(w.rt, 1.5, std::string("x")), "1.5  x  ");
+  ASSERT_EQ(w.host.log_lines.size(), 3u);
+  EXPECT_EQ(w.host.log_lines[0], "");
+  EXPECT_EQ(w.host.log_lines[1], "dw   5  ");
+}
+
+TEST(Numbers, WholeNumbersHaveNoDecimalPoint) {
+  struct Case {
+    double v;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{{0, "0"},
+                                         {-0.0, "0"},
+                                         {56, "56"},
+                                         {-300, "-300"},
+                                         {1105, "1105"},
+                                         {2.8, "2.8"},
+                                         {1600.78125, "1600.78125"},
+                                         {1.7786458333333333, "1.7786458333333333"}})
+    EXPECT_EQ(format_number(c.v), c.text);
+}
+
+TEST(Random, StaysInRangeAndRepeatsForASeed) {
+  World w("random");
+  w.rt.seed(42);
+  std::vector<std::pair<long long, double>> first;
+  bool saw_top = false, saw_zero = false;
+  for (int i = 0; i < 2000; ++i) {
+    const long long n = w.rt.irandom(5);
+    ASSERT_GE(n, 0);
+    ASSERT_LE(n, 5);
+    saw_top |= n == 5;
+    saw_zero |= n == 0;
+    const double r = w.rt.random(0.3);
+    if (i < 10) first.emplace_back(n, r);
+    ASSERT_GE(r, 0);
+    ASSERT_LT(r, 0.3);
+  }
+  EXPECT_TRUE(saw_top && saw_zero);  // both ends are included
+  w.rt.seed(42);
+  for (const auto& [n, r] : first) {
+    EXPECT_EQ(w.rt.irandom(5), n);
+    EXPECT_EQ(w.rt.random(0.3), r);
+  }
+}
+
+}  // namespace
+}  // namespace heartfill::testing

@@ -1,0 +1,165 @@
+// The script format: parsing with line numbers, and running over the headless host.
+#include "platform/script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "runtime_fixture.hpp"
+
+namespace heartfill::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"wait\n", "line 1: 'wait' takes a whole number of steps: wait N"},
+      {"# ok\n\nwait 2.5\n", "line 3: 'wait' takes a whole number of steps: wait N"},
+      {"wait -1\n", "line 1: 'wait' takes a whole number of steps: wait N"},
+      {"tap 10\n", "line 1: 'tap' takes X Y or an element kind: tap KIND"},
+      {"tap 1 2 3\n", "line 1: 'tap' takes two numbers: tap X Y"},
+      {"tap 1 y\n", "line 1: 'tap' takes two numbers: tap X Y"},
+      {"press 1\n", "line 1: 'press' takes two numbers: press X Y"},
+      {"move a b\n", "line 1: 'move' takes two numbers: move X Y"},
+      {"release\n", "line 1: 'release' takes two numbers: release X Y"},
+      {"type\n", "line 1: 'type' needs the text to type: type TEXT"},
+      {"key\n", "line 1: 'key' takes one of back, S, R"},
+      {"key space\n", "line 1: unknown key 'space' (expected back, S or R)"},
+      {"answer maybe\n", "line 1: 'answer' takes yes or no"},
+      {"shot\n", "line 1: 'shot' needs a file name: shot FILE"},
+      {"state now\n", "line 1: 'state' takes nothing after it"},
+      {"quit 1\n", "line 1: 'quit' takes nothing after it"},
+      {"wait 1\njump 3\n", "line 2: unknown command 'jump'"},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    auto err = parse_script(c.text, s);
+    ASSERT_TRUE(err) << c.text;
+    EXPECT_EQ(err->message, c.message);
+  }
+}
+
+TEST(ScriptParse, GoodLinesKeepTheirArguments) {
+  Script s;
+  ASSERT_FALSE(
+      parse_script("# comment\n  wait 3\ntap o_center_heart\ntap 10.5 -2\n"
+                   "type ROMEO AND JULIET\nkey back\nkey S\nanswer no\n"
+                   "shot out/a b.png\nstate\nquit\n",
+                   s));
+  ASSERT_EQ(s.lines.size(), 10u);
+  EXPECT_EQ(s.lines[0].line, 2);
+  EXPECT_EQ(s.lines[0].count, 3);
+  EXPECT_EQ(s.lines[1].text, "o_center_heart");
+  EXPECT_EQ(s.lines[2].x, 10.5);
+  EXPECT_EQ(s.lines[2].y, -2);
+  EXPECT_EQ(s.lines[3].text, "ROMEO AND JULIET");
+  EXPECT_EQ(s.lines[4].key, key_back);
+  EXPECT_EQ(s.lines[5].key, key_s);
+  EXPECT_FALSE(s.lines[6].yes);
+  EXPECT_EQ(s.lines[7].text, "out/a b.png");
+}
+
+struct ScriptWorld : World {
+  ScriptWorld() : World("script") {}
+  int run(const std::string& text, ScriptHooks hooks = {}) {
+    Script s;
+    auto err = parse_script(text, s);
+    EXPECT_FALSE(err) << (err ? err->message : "");
+    ScriptRunner runner(rt, std::move(hooks), out, err_out);
+    return runner.run(s);
+  }
+  std::ostringstream out, err_out;
+};
+
+TEST(ScriptRun, TapsPressAndReleaseOneStepApartThroughTheViewMapping) {
+  ScriptWorld w;
+  w.host.window = {400, 640};  // half size: layout points become half as far in the window
+  w.add("target", 100, 100, 0, "square");
+  EXPECT_EQ(w.run("tap 150 150\nwait 2\ntap recorder\n"), 0);
+  Journal taps;
+  for (const auto& j : w.journal)
+    if (j.find("pressed") != std::string::npos || j.find(":released") != std::string::npos)
+      taps.push_back(j);
+  EXPECT_THAT(
+      taps, ElementsAre("target:pressed", "target:released", "target:pressed", "target:released"));
+  EXPECT_EQ(w.rt.frame(), 6u);
+}
+
+TEST(ScriptRun, KeysStateAndQuit) {
+  ScriptWorld w;
+  w.add("k");
+  ScriptHooks hooks;
+  hooks.state = [&] { return "{\"step\":" + std::to_string(w.rt.frame()) + "}"; };
+  EXPECT_EQ(w.run("key back\nstate\nquit\nwait 100\n", hooks), 0);
+  EXPECT_EQ(w.out.str(), "{\"step\":1}\n");
+  EXPECT_EQ(w.rt.frame(), 1u);
+  EXPECT_NE(std::find(w.journal.begin(), w.journal.end(), "k:key8"), w.journal.end());
+}
+
+TEST(ScriptRun, RunTimeFailuresNameTheirLine) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"wait 1\ntap o_missing\n", "line 2: no element of kind o_missing to tap\n"},
+      {"answer yes\n", "line 1: no question is open to answer\n"},
+      {"type ABC\n", "line 1: this app cannot type\n"},
+      {"shot x.png\n", "line 1: could not write the picture x.png\n"},
+  };
+  for (const Case& c : cases) {
+    ScriptWorld w;
+    EXPECT_EQ(w.run(c.text), 1) << c.text;
+    EXPECT_EQ(w.err_out.str(), c.error);
+  }
+}
+
+class Listener : public Element {
+ public:
+  HF_KIND(listener, Element)
+  double id = -1, status = -1;
+  void on_async(AsyncKind k, const AsyncRecord& r) override {
+    if (k == AsyncKind::dialog) {
+      id = r.number("id");
+      status = r.number("status");
+    }
+  }
+};
+
+TEST(ScriptRun, AnswerGoesToTheOpenQuestion) {
+  ScriptWorld w;
+  const int id = w.host.ask_question("Rate?");
+  auto& l = w.rt.create<Listener>(0, 0, 0);
+  EXPECT_EQ(w.run("answer yes\n"), 0);
+  EXPECT_EQ(l.id, id);
+  EXPECT_EQ(l.status, 1);
+  EXPECT_FALSE(w.host.open_question());
+}
+
+TEST(ScriptRun, TypeTapsThePointsTheAppGives) {
+  ScriptWorld w;
+  w.add("key", 0, 0, 0, "square");
+  ScriptHooks hooks;
+  hooks.type_points =
+      [](const std::string& text,
+         std::string& why) -> std::optional<std::vector<std::pair<double, double>>> {
+    if (text.find('!') != std::string::npos) {
+      why = "no key for '!'";
+      return std::nullopt;
+    }
+    return std::vector<std::pair<double, double>>(text.size(), {50, 50});
+  };
+  EXPECT_EQ(w.run("type AB\n", hooks), 0);
+  EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "key:released"), 2);
+  ScriptWorld bad;
+  EXPECT_EQ(bad.run("type A!\n", hooks), 1);
+  EXPECT_EQ(bad.err_out.str(), "line 1: no key for '!'\n");
+}
+
+}  // namespace
+}  // namespace heartfill::testing
