@@ -163,3 +163,46 @@ TEST(ScriptRun, TypeTapsThePointsTheAppGives) {
 
 }  // namespace
 }  // namespace heartfill::testing
+
+namespace heartfill::testing {
+namespace {
+
+class Collector : public Element {
+ public:
+  HF_KIND(collector, Element)
+  std::vector<std::pair<AsyncKind, AsyncRecord>> got;
+  void on_async(AsyncKind k, const AsyncRecord& r) override { got.emplace_back(k, r); }
+};
+
+TEST(HeadlessHost, ScriptedResultsAnswerTheNextRequests) {
+  World w("scripted");
+  auto& c = w.rt.create<Collector>(0, 0, 0);
+  w.host.http_replies.push_back(AsyncRecord().set("status", 0.0).set("result", "body"));
+  w.host.image_results.push_back({true, 320, 480});
+  w.host.question_answers.push_back(false);
+  w.rt.step();  // the host learns the runtime at its first pump
+  const int http = w.host.http_post("http://127.0.0.1/promo", "slot=1");
+  const SpriteId pic = w.rt.sprites().add_picture("promo");
+  w.host.load_image("http://127.0.0.1/a.png", pic);
+  const int question = w.host.ask_question("Rate?");
+  const int unanswered = w.host.http_post("http://127.0.0.1/other", "");
+  w.rt.step();
+  ASSERT_EQ(c.got.size(), 3u);
+  EXPECT_EQ(c.got[0].first, AsyncKind::http);
+  EXPECT_EQ(c.got[0].second.number("id"), http);
+  EXPECT_EQ(c.got[0].second.text("result"), "body");
+  EXPECT_EQ(c.got[1].first, AsyncKind::image_loaded);
+  EXPECT_EQ(c.got[1].second.number("id"), pic);
+  EXPECT_TRUE(w.rt.sprites().picture_exists(pic));
+  EXPECT_EQ(w.rt.sprites().get(pic)->height, 480);
+  EXPECT_EQ(c.got[2].first, AsyncKind::dialog);
+  EXPECT_EQ(c.got[2].second.number("id"), question);
+  EXPECT_EQ(c.got[2].second.number("status"), 0);
+  // A request with nothing scripted stays pending.
+  EXPECT_EQ(w.host.http_calls.back().id, unanswered);
+  w.rt.step();
+  EXPECT_EQ(c.got.size(), 3u);
+}
+
+}  // namespace
+}  // namespace heartfill::testing

@@ -57,6 +57,7 @@ void HeadlessHost::finish_image(Runtime& rt, SpriteId into, bool ok, double w, d
 }
 
 void HeadlessHost::pump(Runtime& rt) {
+  rt_ = &rt;
   clock_ += step_seconds;
   while (!input_.empty()) {
     rt.push_input(input_.front());
@@ -79,17 +80,33 @@ void HeadlessHost::log(const std::string& line) {
 int HeadlessHost::http_post(const std::string& url, const std::string& body) {
   const int id = next_handle_++;
   http_calls.push_back({id, url, body});
+  if (!http_replies.empty()) {
+    AsyncRecord reply = std::move(http_replies.front());
+    http_replies.pop_front();
+    reply.set("id", static_cast<double>(id));
+    post(AsyncKind::http, std::move(reply));
+  }
   return id;
 }
 
 void HeadlessHost::load_image(const std::string& url, SpriteId into) {
   image_calls.push_back({into, url});
+  if (!image_results.empty() && rt_) {
+    const ImageResult r = image_results.front();
+    image_results.pop_front();
+    finish_image(*rt_, into, r.ok, r.w, r.h);
+  }
 }
 
 int HeadlessHost::ask_question(const std::string& text) {
   const int id = next_handle_++;
   questions.push_back(text);
   question_ = std::make_pair(id, text);
+  if (!question_answers.empty()) {
+    const bool yes = question_answers.front();
+    question_answers.pop_front();
+    answer_question(yes);
+  }
   return id;
 }
 

@@ -62,6 +62,16 @@ class HeadlessHost : public Host {
   std::vector<std::string> opened_urls;
   std::vector<std::string> log_lines;
   std::vector<std::string> saved_pngs;
+  // Results taken by the next requests, in order. An HTTP reply gets the request's "id"; an
+  // image result marks the picture loaded at its size (or failed) and posts its record; a
+  // scripted answer answers the next question as soon as it is asked.
+  struct ImageResult {
+    bool ok = true;
+    double w = 0, h = 0;
+  };
+  std::deque<AsyncRecord> http_replies;
+  std::deque<ImageResult> image_results;
+  std::deque<bool> question_answers;
   // Queue an async record for the next pump (HTTP replies, image loads, ads events, ...).
   void post(AsyncKind kind, AsyncRecord record);
   // Resolves an image load: marks the picture loaded with a size and posts its record.
@@ -95,6 +105,7 @@ class HeadlessHost : public Host {
   bool ended_ = false;
   int next_handle_ = 1;
   std::optional<std::pair<int, std::string>> question_;
+  Runtime* rt_ = nullptr;  // the runtime of the last pump, for scripted image results
   std::deque<InputEvent> input_;
   std::deque<std::pair<AsyncKind, AsyncRecord>> async_;
   DrawList last_;
