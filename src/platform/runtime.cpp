@@ -231,7 +231,7 @@ void Runtime::run_input() {
       if (visible_to_queries(*e)) e->on_key(code);
     }
   }
-  auto still_here = [this](Element* e) { return e->alive_ && e->active_; };
+  auto still_here = [](Element* e) { return e->alive_ && e->active_; };
 
   const std::vector<Element*> under = under_point(touch_.x, touch_.y);
   if (touch_.pressed)
