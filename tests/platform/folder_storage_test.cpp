@@ -1,0 +1,342 @@
+#include "platform/folder_storage.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace heartfill {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// A fresh folder per test, removed afterwards, and a log that collects what the storage says.
+class FolderStorageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(testing::TempDir()) / "folder_storage_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    root = pattern;
+    folder = root / "area";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  LogSink sink() {
+    return [this](const std::string& line) { log.push_back(line); };
+  }
+  std::string log_text() const {
+    std::string all;
+    for (const std::string& line : log) {
+      all += line + "\n";
+    }
+    return all;
+  }
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  static std::string content_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path root;
+  fs::path folder;
+  std::vector<std::string> log;
+};
+
+TEST(IsBareFileName, AcceptsOnlyNamesWithoutFolders) {
+  for (const char* good : {"QRM_save.txt", ".hidden", "...", "a b", "x"}) {
+    EXPECT_TRUE(is_bare_file_name(good)) << good;
+  }
+  for (std::string bad : {"", ".", "..", "a/b", "../x", "/etc/passwd", "dir/", "a\\b", "..\\x"}) {
+    EXPECT_FALSE(is_bare_file_name(bad)) << bad;
+  }
+  EXPECT_FALSE(is_bare_file_name(std::string("a\0b", 3)));
+}
+
+TEST_F(FolderStorageTest, CreatesTheFolderAndReadsBackWhatItWrote) {
+  folder = root / "nested" / "area";
+  FolderStorage storage(folder.string(), sink());
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_FALSE(storage.exists("QRM_save.txt"));
+  EXPECT_EQ(storage.read("QRM_save.txt"), std::nullopt);
+
+  ASSERT_TRUE(storage.write_atomic("QRM_save.txt", "a longer first content"));
+  ASSERT_TRUE(storage.write_atomic("QRM_save.txt", std::string("short\0x", 7)));
+  EXPECT_TRUE(storage.exists("QRM_save.txt"));
+  EXPECT_EQ(storage.read("QRM_save.txt"), std::string("short\0x", 7));
+  EXPECT_EQ(storage.path_of("QRM_save.txt"), (folder / "QRM_save.txt").string());
+  EXPECT_EQ(content_of(folder / "QRM_save.txt"), std::string("short\0x", 7));
+  EXPECT_EQ(files(), std::set<std::string>{"QRM_save.txt"});
+  EXPECT_TRUE(log.empty()) << log_text();
+}
+
+TEST_F(FolderStorageTest, WritesAgainWhenTheFolderWasRemoved) {
+  FolderStorage storage(folder.string(), sink());
+  fs::remove_all(folder);
+  EXPECT_TRUE(storage.write_atomic("f", "data"));
+  EXPECT_EQ(storage.read("f"), "data");
+}
+
+TEST_F(FolderStorageTest, WritesLargeFilesWhole) {
+  FolderStorage storage(folder.string(), sink());
+  std::string big(3 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    big[i] = static_cast<char>(i * 7 % 251);
+  }
+  ASSERT_TRUE(storage.write_atomic("big", big));
+  EXPECT_EQ(storage.read("big"), big);
+}
+
+TEST_F(FolderStorageTest, RefusesNamesThatAreNotBareAndTouchesNothing) {
+  FolderStorage storage(folder.string(), sink());
+  ASSERT_TRUE(storage.write_atomic("inside", "x"));
+  for (const std::string& bad :
+       {""s, "."s, ".."s, "../escaped"s, "sub/file"s, "/tmp/abs"s, "a\\b"s, "in\0side"s}) {
+    log.clear();
+    EXPECT_FALSE(storage.write_atomic(bad, "evil")) << bad;
+    EXPECT_EQ(storage.read(bad), std::nullopt) << bad;
+    EXPECT_FALSE(storage.exists(bad)) << bad;
+    EXPECT_EQ(storage.path_of(bad), "") << bad;
+    EXPECT_NE(log_text().find("not a bare file name"), std::string::npos) << bad;
+  }
+  EXPECT_FALSE(fs::exists(root / "escaped"));
+  EXPECT_EQ(files(), std::set<std::string>{"inside"});
+  EXPECT_EQ(storage.read("inside"), "x");
+}
+
+TEST_F(FolderStorageTest, ReadOfAFolderFailsAndSaysWhy) {
+  FolderStorage storage(folder.string(), sink());
+  fs::create_directory(folder / "sub");
+  EXPECT_FALSE(storage.exists("sub"));
+  EXPECT_EQ(storage.read("sub"), std::nullopt);
+  EXPECT_FALSE(log.empty());
+}
+
+// File operations that fail at one chosen step, with a chosen errno.
+enum class Step { create_temp, write, write_no_progress, sync_file, close_file, rename };
+
+struct FailingOps : FileOps {
+  Step step;
+  int error;
+  FailingOps(Step s, int e) : step(s), error(e) {}
+
+  int fail() {
+    errno = error;
+    return -1;
+  }
+  int open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0 && step == Step::create_temp) {
+      return fail();
+    }
+    const int fd = FileOps::open(path, flags, mode);
+    if ((flags & O_CREAT) != 0) {
+      temp_fd = fd;
+    }
+    return fd;
+  }
+  ssize_t write(int fd, const void* data, size_t size) override {
+    if (step == Step::write && fd == temp_fd) {
+      return fail();
+    }
+    if (step == Step::write_no_progress && fd == temp_fd) {
+      return 0;
+    }
+    return FileOps::write(fd, data, size);
+  }
+  int fsync(int fd) override {
+    return step == Step::sync_file && fd == temp_fd ? fail() : FileOps::fsync(fd);
+  }
+  int close(int fd) override {
+    // A failing close still releases the descriptor, as on this system.
+    const int result = FileOps::close(fd);
+    if (fd == temp_fd) {
+      temp_fd = -1;
+      return step == Step::close_file ? fail() : result;
+    }
+    return result;
+  }
+  int rename(const char* from, const char* to) override {
+    return step == Step::rename ? fail() : FileOps::rename(from, to);
+  }
+
+  int temp_fd = -1;
+};
+
+struct FailureCase {
+  const char* what;
+  Step step;
+  int error;
+  const char* logged_step;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class FailingWrite : public FolderStorageTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailingWrite, LeavesTheOldFileAndNoTemporaryFile) {
+  const FailureCase& c = GetParam();
+  const std::string old_content = "old content\n\0\xFF with bytes"s;
+  {
+    FolderStorage plain(folder.string());
+    ASSERT_TRUE(plain.write_atomic("QRM_save.txt", old_content));
+  }
+  FolderStorage storage(folder.string(), sink(), std::make_shared<FailingOps>(c.step, c.error));
+
+  EXPECT_FALSE(storage.write_atomic("QRM_save.txt", "new content that must not appear"));
+
+  EXPECT_EQ(content_of(folder / "QRM_save.txt"), old_content);
+  EXPECT_EQ(files(), std::set<std::string>{"QRM_save.txt"});
+  ASSERT_EQ(log.size(), 1u) << log_text();
+  EXPECT_NE(log[0].find("QRM_save.txt"), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find(c.logged_step), std::string::npos) << log[0];
+  const std::string reason = std::generic_category().message(c.error);
+  EXPECT_NE(log[0].find(reason), std::string::npos) << log[0] << " lacks " << reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, FailingWrite,
+    testing::Values(
+        FailureCase{"create_temp", Step::create_temp, EACCES, "create a temporary file"},
+        FailureCase{"write", Step::write, ENOSPC, "write the temporary file"},
+        FailureCase{"write_no_progress", Step::write_no_progress, EIO, "write the temporary file"},
+        FailureCase{"sync_file", Step::sync_file, EIO, "sync the temporary file"},
+        FailureCase{"close_file", Step::close_file, EDQUOT, "close the temporary file"},
+        FailureCase{"rename", Step::rename, EXDEV, "rename the temporary file"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
+
+// Short writes and interrupted calls are resumed: a write of a few bytes at a time, with every
+// other call interrupted, still stores every byte.
+struct StutteringOps : FileOps {
+  bool interrupt = false;
+  ssize_t write(int fd, const void* data, size_t size) override {
+    interrupt = !interrupt;
+    if (interrupt) {
+      errno = EINTR;
+      return -1;
+    }
+    return FileOps::write(fd, data, std::min<size_t>(size, 3));
+  }
+  int fsync(int fd) override {
+    interrupt = !interrupt;
+    if (interrupt) {
+      errno = EINTR;
+      return -1;
+    }
+    return FileOps::fsync(fd);
+  }
+};
+
+TEST_F(FolderStorageTest, ResumesShortAndInterruptedWrites) {
+  FolderStorage storage(folder.string(), sink(), std::make_shared<StutteringOps>());
+  const std::string data = "UGxheWVyfDF8MHwwfDB8MHwwfA== and then some more bytes";
+  ASSERT_TRUE(storage.write_atomic("f", data)) << log_text();
+  EXPECT_EQ(content_of(folder / "f"), data);
+}
+
+// Once the rename has happened the new content is in place; a folder that cannot be synced
+// afterwards is still reported, since the new content may not survive a power loss.
+struct FolderSyncFails : FileOps {
+  int fsync(int fd) override {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+      errno = EIO;
+      return -1;
+    }
+    return FileOps::fsync(fd);
+  }
+};
+
+TEST_F(FolderStorageTest, ReportsAFolderThatCannotBeSynced) {
+  FolderStorage storage(folder.string(), sink(), std::make_shared<FolderSyncFails>());
+  EXPECT_FALSE(storage.write_atomic("f", "new"));
+  EXPECT_EQ(content_of(folder / "f"), "new");
+  EXPECT_EQ(files(), std::set<std::string>{"f"});
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("power loss"), std::string::npos) << log[0];
+}
+
+// The content of write number `n`: its number first, then a body whose length and bytes depend
+// on n, so that a torn or mixed file is told apart from every state that was written.
+std::string state(long n) {
+  std::string s = "state " + std::to_string(n) + "\n";
+  s.append(20000 + static_cast<std::size_t>(n * 7919 % 60000), static_cast<char>('a' + n % 26));
+  s += "\nend " + std::to_string(n);
+  return s;
+}
+
+// The number of the state a content is, or -1 when it is none of them.
+long state_number(const std::string& content) {
+  if (content.rfind("state ", 0) != 0) {
+    return -1;
+  }
+  const long n = std::strtol(content.c_str() + 6, nullptr, 10);
+  return state(n) == content ? n : -1;
+}
+
+// A child process rewrites the file in a loop and is killed at random moments; every time, the
+// file is one whole state, never older than the last one seen.
+TEST_F(FolderStorageTest, AKilledWriterLeavesAWholeState) {
+  FolderStorage storage(folder.string(), sink());
+  ASSERT_TRUE(storage.write_atomic("f", state(0)));
+  std::mt19937 random(12345);
+  constexpr int rounds = 40;
+  long last = 0;
+  int advanced = 0;
+  for (int round = 1; round <= rounds; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+      FolderStorage writer(folder.string());
+      for (long n = round * 1000000L; n < round * 1000000L + 999999; ++n) {
+        writer.write_atomic("f", state(n));
+      }
+      ::_exit(0);
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    const std::optional<std::string> content = storage.read("f");
+    ASSERT_TRUE(content.has_value()) << "round " << round;
+    const long n = state_number(*content);
+    ASSERT_GE(n, last) << "round " << round << ": the file is no whole state or an older one ("
+                       << content->size() << " bytes)";
+    advanced += n > last;
+    last = n;
+  }
+  // How often a kill landed mid-write shows as the temporary files left behind.
+  RecordProperty("rounds_with_new_state", advanced);
+  RecordProperty("files_left", static_cast<int>(files().size()));
+  EXPECT_GT(advanced, 0) << "no write finished before a kill; the test did not exercise them";
+  EXPECT_TRUE(log.empty()) << log_text();
+}
+
+}  // namespace
+}  // namespace heartfill
