@@ -1,0 +1,72 @@
+#include "app/cli_score.hpp"
+
+#include <optional>
+
+#include "core/language_table.hpp"
+#include "core/love_score.hpp"
+
+namespace heartfill {
+
+namespace {
+
+constexpr const char* usage_line = "usage: heartfill score HIS HER [--language N]";
+
+// The language of `--language N`: decimal digits spelling 0 to 11, or nothing.
+std::optional<int> parse_language(const std::string& text) {
+  if (text.empty() || text.size() > 2 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const int n = std::stoi(text);
+  if (n >= core::language_count) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+int usage(std::ostream& err, const std::string& problem) {
+  err << "heartfill score: " << problem << "\n" << usage_line << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int run_score_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty() || args[0] != "score") {
+    return usage(err, "not a score command");
+  }
+  if (args.size() < 3) {
+    return usage(err, "two names are needed");
+  }
+  std::optional<int> language;
+  for (std::size_t i = 3; i < args.size(); ++i) {
+    if (args[i] == "--language") {
+      if (language) {
+        return usage(err, "--language is given twice");
+      }
+      if (i + 1 >= args.size()) {
+        return usage(err, "--language needs a number");
+      }
+      const std::optional<int> n = parse_language(args[i + 1]);
+      if (!n) {
+        return usage(
+            err, "the language must be a whole number from 0 to 11, not \"" + args[i + 1] + "\"");
+      }
+      language = n;
+      ++i;
+    } else if (args[i].starts_with("-")) {
+      return usage(err, "unknown option \"" + args[i] + "\"");
+    } else {
+      return usage(err, "unexpected argument \"" + args[i] + "\"");
+    }
+  }
+
+  core::LanguageTable table;
+  core::scr_translation_table(table);
+  const std::int64_t score = core::love_score(args[1], args[2]);
+  out << score << "% " << core::scr_text(table, language.value_or(0), static_cast<double>(score))
+      << "\n";
+  return 0;
+}
+
+}  // namespace heartfill
