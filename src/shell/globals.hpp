@@ -2,6 +2,8 @@
 // app slot (Runtime::app<Globals>()); every test builds a fresh one. Names are the app's own.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/language_table.hpp"
@@ -23,6 +25,10 @@ struct Globals : AppState {
   std::string facebook_page;
   std::string twitter_page;
 
+  // The run's fixed seed (--seed). Start-up seeds the random generator with it when it is set,
+  // so that scripted runs repeat; otherwise it seeds afresh from the system.
+  std::optional<std::uint64_t> seed;
+
   // The language table, filled once by scr_translation_table at start-up.
   core::LanguageTable text;
 
@@ -41,6 +47,8 @@ struct Globals : AppState {
   int row() const { return core::clamp_language(language); }
 };
 
-inline Globals& globals(Runtime& rt) { return rt.app<Globals>(); }
+inline Globals& globals(Runtime& rt) {
+  return rt.app<Globals>();
+}
 
 }  // namespace heartfill

@@ -1,0 +1,30 @@
+#include "shell/menu.hpp"
+
+#include "platform/canvas.hpp"
+#include "platform/runtime.hpp"
+#include "shell/globals.hpp"
+#include "shell/rate_checker.hpp"
+#include "shell/shell_layout.hpp"
+
+namespace heartfill {
+
+void VOKo_menu::on_create() {
+  rt().create<VOKo_rate_checker>(x, y, shell_layout::rate_checker_depth);
+  depth = shell_layout::menu_depth;
+}
+
+void VOKo_menu::on_key(int code) {
+  if (code == key_back) rt().host().end_app();
+}
+
+void VOKo_menu::on_draw(Canvas& canvas) {
+  const Globals& g = globals(rt());
+  // The art is 640 x 1024 with its origin at its top-left corner; stretched like this it covers
+  // the visible bounds exactly.
+  canvas.sprite(rt().sprite("background5"), 0, g.bLeftX, g.bUpY,
+                (g.bRightX - g.bLeftX) / shell_layout::background_width,
+                (g.bDownY - g.bUpY) / shell_layout::background_height, image_angle, c_white,
+                image_alpha);
+}
+
+}  // namespace heartfill

@@ -1,0 +1,21 @@
+// The settings file as the app's elements use it: VOK_save_data writes the seven values from
+// where they live (the app-wide globals and the rate-prompt state holder VOKo_rate_init) and
+// VOK_load_data puts the file's values back there.
+#pragma once
+
+#include "platform/runtime.hpp"
+
+namespace heartfill {
+
+// Replaces the settings file with the current seven values. Returns whether the file was
+// written; callers may ignore it. A failed write changes nothing in memory and leaves the old
+// file as it was (the storage writes atomically and logs why it failed). Without a
+// VOKo_rate_init there are no rate counters to write, so nothing is written and that is logged.
+bool VOK_save_data(Runtime& rt);
+
+// Sets the seven values from the settings file when there is one; with no file every value
+// keeps the value it has. Every value the file does not hold in a usable form keeps its current
+// value too, and each such finding is logged. Without a VOKo_rate_init nothing is read.
+void VOK_load_data(Runtime& rt);
+
+}  // namespace heartfill

@@ -1,0 +1,26 @@
+#include "shell/shell_rooms.hpp"
+
+#include "shell/init.hpp"
+#include "shell/menu.hpp"
+#include "shell/shell_layout.hpp"
+
+namespace heartfill {
+
+RoomDef make_startup_room() {
+  RoomDef room;
+  room.name = "start";
+  room.width = shell_layout::layout_width;
+  room.height = shell_layout::layout_height;
+  room.spawns.push_back(
+      spawn<VOKo_init>(shell_layout::init_x, shell_layout::init_y, shell_layout::init_depth));
+  return room;
+}
+
+std::vector<Spawn> shell_main_room_spawns() {
+  using namespace shell_layout;
+  return {
+      spawn<VOKo_menu>(menu_x, menu_y, menu_create_depth),
+  };
+}
+
+}  // namespace heartfill
