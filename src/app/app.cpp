@@ -1,0 +1,100 @@
+#include "app/app.hpp"
+
+#include <stdexcept>
+
+#include "app/layout.hpp"
+#include "app/main_room.hpp"
+#include "app/start_room.hpp"
+#include "app/state_json.hpp"
+#include "core/language_table.hpp"
+#include "platform/sprites.hpp"
+#include "shell/globals.hpp"
+#include "ui/keyboard.hpp"
+
+namespace heartfill {
+
+namespace {
+
+// Both rooms show the whole layout on a surface of its size, until the screen fit takes over.
+View fixed_fit() {
+  View v;
+  v.enabled = true;
+  v.has_rect = true;
+  v.rect = Rect{0, 0, layout::width, layout::height};
+  v.port = Port{Rect{0, 0, layout::width, layout::height}, true};
+  return v;
+}
+
+RoomDef main_room() {
+  return RoomDef{"main", layout::width, layout::height, main_room_spawns(), fixed_fit()};
+}
+
+// The middle of the key for one character, from the key table and the keys' art.
+std::optional<std::pair<double, double>> key_middle(const SpriteTable& sprites, char c) {
+  for (const ui::KeySpot& spot : ui::key_table) {
+    const bool match = (spot.kind == ui::KeyKind::letter && spot.letter == c) ||
+                       (spot.kind == ui::KeyKind::space && c == ' ');
+    if (!match) continue;
+    const SpriteInfo* art =
+        sprites.get(sprites.find(spot.kind == ui::KeyKind::letter ? "s_alphabet" : "s_space"));
+    if (!art) return std::nullopt;
+    return std::make_pair(spot.x - art->xorigin + art->width / 2,
+                          spot.y - art->yorigin + art->height / 2);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<RoomDef> make_rooms(const AppOptions& options) {
+  std::vector<RoomDef> rooms;
+  if (!options.main_room_only) {
+    rooms.push_back(RoomDef{
+        "start", layout::width, layout::height, {spawn<o_goto_main>(0, 0, 0)}, fixed_fit()});
+  }
+  rooms.push_back(main_room());
+  return rooms;
+}
+
+std::unique_ptr<AppState> make_app_state() {
+  auto g = std::make_unique<Globals>();
+  core::scr_translation_table(g->text);
+  for (int i = 0; i < 26; ++i) g->arr[i] = std::string(1, static_cast<char>('A' + i));
+  return g;
+}
+
+SpriteTable load_sprites(const std::string& assets_dir) {
+  SpriteTable sprites;
+  const std::string path = assets_dir + "/art/manifest.txt";
+  if (auto error = sprites.load_manifest(path)) {
+    throw std::runtime_error("cannot load the art manifest " + path + ": " + *error);
+  }
+  return sprites;
+}
+
+ScriptHooks make_script_hooks(Runtime& rt) {
+  ScriptHooks hooks;
+  hooks.type_points =
+      [&rt](const std::string& text,
+            std::string& why) -> std::optional<std::vector<std::pair<double, double>>> {
+    if (!rt.exists<o_keyboard>()) {
+      why = "'type' needs the on-screen keyboard: no keyboard is open (tap a name field first)";
+      return std::nullopt;
+    }
+    std::vector<std::pair<double, double>> points;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      auto point = key_middle(rt.sprites(), text[i]);
+      if (!point) {
+        why = "'type' can only type the capitals A to Z and the blank; character " +
+              std::to_string(i + 1) + " of \"" + text + "\" has no key";
+        return std::nullopt;
+      }
+      points.push_back(*point);
+    }
+    return points;
+  };
+  hooks.state = [&rt]() { return state_json(rt); };
+  return hooks;
+}
+
+}  // namespace heartfill

@@ -1,0 +1,36 @@
+// The main room's layout: where each element of the main screen stands, in layout units, and
+// the order in which the room creates them. The fields come before the heart so that their step
+// runs first; nothing the room places lies under a key (the keys fill y 740 to 1105). The key
+// table itself, the depths and the colours are in ui/ui_layout.hpp, next to the kinds that use
+// them.
+#pragma once
+
+#include "ui/ui_layout.hpp"
+
+namespace heartfill::layout {
+
+inline constexpr double width = 800;
+inline constexpr double height = 1280;
+
+// Name fields: art 560 x 90 with its origin at its centre.
+inline constexpr double his_field_x = 400;
+inline constexpr double his_field_y = 190;
+inline constexpr double his_field_depth = 6;  // until its first tap, then ui::depth_field
+inline constexpr double her_field_x = 400;
+inline constexpr double her_field_y = 310;
+inline constexpr double her_field_depth = ui::depth_field;
+
+// The heart: faces 300 x 240 with their origin at (130, 120), so its middle is at x + 20.
+inline constexpr double heart_x = 380;
+inline constexpr double heart_y = 560;
+inline constexpr double heart_depth = ui::depth_heart;
+
+// The share button: origin at its centre, since it rotates.
+inline constexpr double share_x = 690;
+inline constexpr double share_y = 430;
+inline constexpr double share_depth = 4;
+
+// The lowest point anything of the room may reach above the keys.
+inline constexpr double keys_top = ui::key_row1_y;
+
+}  // namespace heartfill::layout

@@ -1,0 +1,20 @@
+#include "app/main_room.hpp"
+
+#include "app/layout.hpp"
+#include "ui/center_heart.hpp"
+#include "ui/share_button.hpp"
+#include "ui/text_field_her.hpp"
+#include "ui/text_field_his.hpp"
+
+namespace heartfill {
+
+std::vector<Spawn> main_room_spawns() {
+  return {
+      spawn<o_text_field_his>(layout::his_field_x, layout::his_field_y, layout::his_field_depth),
+      spawn<o_text_field_her>(layout::her_field_x, layout::her_field_y, layout::her_field_depth),
+      spawn<o_center_heart>(layout::heart_x, layout::heart_y, layout::heart_depth),
+      spawn<o_share_button>(layout::share_x, layout::share_y, layout::share_depth),
+  };
+}
+
+}  // namespace heartfill

@@ -1,0 +1,15 @@
+// The main room's spawn list: the elements the main screen starts with, in creation order.
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime.hpp"
+
+namespace heartfill {
+
+// The name fields (his, then hers), the heart and the share button, placed by app/layout.hpp.
+// The fields come before the heart so that their step runs first in every step. Elements of
+// other layers (the menu background, the bottom bar) join this list where they are wired in.
+std::vector<Spawn> main_room_spawns();
+
+}  // namespace heartfill

@@ -1,0 +1,119 @@
+#include "app/state_json.hpp"
+
+#include <cstdio>
+
+#include "platform/debug.hpp"
+#include "platform/sprites.hpp"
+#include "shell/globals.hpp"
+#include "ui/center_heart.hpp"
+#include "ui/keyboard.hpp"
+#include "ui/text_field_her.hpp"
+#include "ui/text_field_his.hpp"
+
+namespace heartfill {
+
+std::string json_string(std::string_view s) {
+  std::string out = "\"";
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+namespace {
+
+// Builds one JSON object key by key.
+class JsonObject {
+ public:
+  JsonObject& raw(std::string_view key, std::string_view value) {
+    out_ += first_ ? "{" : ",";
+    first_ = false;
+    out_ += json_string(key);
+    out_ += ':';
+    out_ += value;
+    return *this;
+  }
+  JsonObject& number(std::string_view key, double v) { return raw(key, format_number(v)); }
+  JsonObject& text(std::string_view key, std::string_view v) { return raw(key, json_string(v)); }
+  JsonObject& boolean(std::string_view key, bool v) { return raw(key, v ? "true" : "false"); }
+  std::string done() { return first_ ? "{}" : out_ + "}"; }
+
+ private:
+  std::string out_;
+  bool first_ = true;
+};
+
+std::string field_text(const NameField* field) {
+  return field ? json_string(field->myTXT) : "null";
+}
+
+std::string heart_json(Runtime& rt) {
+  const o_center_heart* heart = rt.first<o_center_heart>();
+  if (!heart) return "null";
+  const SpriteInfo* face = rt.sprites().get(heart->sprite_index);
+  return JsonObject()
+      .number("ready", heart->ready)
+      .number("calculating", heart->calculating)
+      .number("created", heart->created)
+      .number("curr_val", heart->curr_val)
+      .number("max_val", heart->max_val)
+      .number("val", heart->val)
+      .text("text", heart->text)
+      .raw("face", face ? json_string(face->name) : "null")
+      .done();
+}
+
+}  // namespace
+
+std::string state_json(Runtime& rt, const StateSources& sources) {
+  const Globals& g = globals(rt);
+  const std::string rate = sources.rate ? sources.rate(rt) : std::string();
+  const auto question = rt.host().open_question();
+  return JsonObject()
+      .number("step", static_cast<double>(rt.frame()))
+      .text("room", rt.current_room().name)
+      .number("language", g.language)
+      .raw("his", field_text(rt.first<o_text_field_his>()))
+      .raw("her", field_text(rt.first<o_text_field_her>()))
+      .raw("heart", heart_json(rt))
+      .boolean("keyboard", rt.exists<o_keyboard>())
+      .number("rewarded_ready", g.rewarded_ready)
+      .number("rewarded_displayed", g.rewarded_displayed)
+      .raw("bounds", JsonObject()
+                         .number("bLeftX", g.bLeftX)
+                         .number("bRightX", g.bRightX)
+                         .number("bUpY", g.bUpY)
+                         .number("bDownY", g.bDownY)
+                         .done())
+      .raw("rate", rate.empty() ? "null" : rate)
+      .raw("question", question ? json_string(*question) : "null")
+      .done();
+}
+
+}  // namespace heartfill

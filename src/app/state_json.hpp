@@ -1,0 +1,27 @@
+// The `state` line of scripts: one JSON object that describes the app as it stands.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime.hpp"
+
+namespace heartfill {
+
+// Writes `s` as a JSON string, quotes included. UTF-8 passes through as it is; quotes,
+// backslashes and control characters are escaped.
+std::string json_string(std::string_view s);
+
+// Parts of the state that other layers own. Each gives the JSON value of its key, already
+// written, or is empty, and the key then reads null.
+struct StateSources {
+  std::function<std::string(Runtime&)> rate;  // {"rate_enabled":..,"rate_count":..}
+};
+
+// The object with keys step, room, language, his, her, heart, keyboard, rewarded_ready,
+// rewarded_displayed, bounds, rate and question, in that order; a key whose element does not
+// exist is null. Numbers are written as the runtime holds them.
+std::string state_json(Runtime& rt, const StateSources& sources = {});
+
+}  // namespace heartfill

@@ -1,0 +1,112 @@
+// The main screen's fixed figures that the element kinds themselves need: depths, colours, the
+// text column, the key table of the on-screen keyboard and the geometry of the art they draw
+// over. The placement of the room's elements lives in app/layout.hpp, which builds on this file;
+// the keys are here because the keyboard (this layer) creates them, and this layer may not
+// reach up into app/.
+#pragma once
+
+#include <array>
+
+#include "platform/types.hpp"
+
+namespace heartfill::ui {
+
+// --- depths (lower depths are drawn later, on top) -------------------------------------------
+inline constexpr double depth_field = 5;  // both name fields once placed (his after its first tap)
+inline constexpr double depth_heart = 5;
+inline constexpr double depth_keyboard = -100;
+inline constexpr double depth_key = -200;
+inline constexpr double depth_dialog_close = 0;
+
+// --- colours ---------------------------------------------------------------------------------
+inline constexpr Colour colour_idle = c_white;      // shared button, key and field tint at rest
+inline constexpr Colour colour_pressed = c_red;     // a shared button while held
+inline constexpr Colour colour_key_held = c_gray;   // a key while held
+inline constexpr Colour colour_text = c_black;      // every text of the main screen
+inline constexpr Colour colour_shade = c_black;     // panels and shadows
+inline constexpr Colour colour_zop_tint = c_gray;   // a selectable dimmed button at rest
+inline constexpr Colour colour_close_tint = c_red;  // the dialog panel's close button
+inline constexpr Colour colour_dialog_body = make_colour(20, 20, 20);
+inline constexpr Colour colour_dialog_rim = c_white;
+
+// --- the text column: the names and the verdict centre on this x, wherever their art stands ---
+inline constexpr double text_column_x = 400;
+
+// --- the on-screen keyboard -------------------------------------------------------------------
+// Keys are created in this order (row by row, left to right); (x, y) is the anchor of the key's
+// art, its top-left corner. Letter keys are 60 wide and stand 78 apart; rows are 95 apart.
+enum class KeyKind { letter, back, space, ok };
+struct KeySpot {
+  KeyKind kind;
+  char letter;  // 'A'..'Z' for letter keys, 0 otherwise
+  double x;
+  double y;
+};
+inline constexpr double key_row1_y = 740;
+inline constexpr double key_row2_y = 835;
+inline constexpr double key_row3_y = 930;
+inline constexpr double key_row4_y = 1025;
+inline constexpr int key_count = 29;
+inline constexpr std::array<KeySpot, key_count> key_table{{
+    {KeyKind::letter, 'Q', 18, key_row1_y},  {KeyKind::letter, 'W', 96, key_row1_y},
+    {KeyKind::letter, 'E', 174, key_row1_y}, {KeyKind::letter, 'R', 252, key_row1_y},
+    {KeyKind::letter, 'T', 330, key_row1_y}, {KeyKind::letter, 'Y', 408, key_row1_y},
+    {KeyKind::letter, 'U', 486, key_row1_y}, {KeyKind::letter, 'I', 564, key_row1_y},
+    {KeyKind::letter, 'O', 642, key_row1_y}, {KeyKind::letter, 'P', 720, key_row1_y},
+    {KeyKind::letter, 'A', 48, key_row2_y},  {KeyKind::letter, 'S', 126, key_row2_y},
+    {KeyKind::letter, 'D', 204, key_row2_y}, {KeyKind::letter, 'F', 282, key_row2_y},
+    {KeyKind::letter, 'G', 360, key_row2_y}, {KeyKind::letter, 'H', 438, key_row2_y},
+    {KeyKind::letter, 'J', 516, key_row2_y}, {KeyKind::letter, 'K', 594, key_row2_y},
+    {KeyKind::letter, 'L', 672, key_row2_y}, {KeyKind::letter, 'Z', 126, key_row3_y},
+    {KeyKind::letter, 'X', 204, key_row3_y}, {KeyKind::letter, 'C', 282, key_row3_y},
+    {KeyKind::letter, 'V', 360, key_row3_y}, {KeyKind::letter, 'B', 438, key_row3_y},
+    {KeyKind::letter, 'N', 516, key_row3_y}, {KeyKind::letter, 'M', 594, key_row3_y},
+    {KeyKind::back, 0, 672, key_row3_y},     {KeyKind::space, 0, 128, key_row4_y},
+    {KeyKind::ok, 0, 424, key_row4_y},
+}};
+
+// The dimmed panel behind the keys: VOKs_white_block (100 x 100) anchored here and scaled so
+// that it covers (-300, -300) to (1100, 1580), more than any screen shows of the layout.
+inline constexpr double keyboard_panel_x = -300;
+inline constexpr double keyboard_panel_y = -300;
+inline constexpr double keyboard_panel_xscale = 14;
+inline constexpr double keyboard_panel_yscale = 18.8;
+inline constexpr double keyboard_panel_alpha = 0.5;
+// A held key's enlarged copy: twice the key's size, its top edge this far above the key.
+inline constexpr double key_preview_scale = 2;
+inline constexpr double key_preview_rise = 170;
+
+// --- the heart --------------------------------------------------------------------------------
+// The faces and the fill image are 300 x 240 with their origin at (130, 120): the fill's left
+// edge is at x - 130 and its bottom edge at y + 120; it rises 2.4 units per percent.
+inline constexpr double heart_art_width = 300;
+inline constexpr double heart_art_height = 240;
+inline constexpr double heart_art_left = 130;    // from the heart's x to the art's left edge
+inline constexpr double heart_art_bottom = 120;  // from the heart's y to the art's bottom edge
+inline constexpr double heart_fill_per_percent = 2.4;
+inline constexpr double heart_percent_dx = 20;  // the percentage centres on (x + 20, y - 10)
+inline constexpr double heart_percent_dy = -10;
+inline constexpr double heart_verdict_dy = 400;  // the verdict's first line starts at y + 400
+inline constexpr double heart_verdict_width = 600;
+inline constexpr double heart_verdict_sep = 50;
+inline constexpr double heart_prompt_dy = -60;  // the idle prompt's first line starts at y - 60
+inline constexpr double heart_prompt_width = 100;
+inline constexpr double heart_prompt_sep = 30;
+
+// --- the selectable dimmed button and the dialog panel ---------------------------------------
+inline constexpr double zop_shadow_offset = 10;
+inline constexpr double zop_shadow_alpha = 0.1;
+inline constexpr double zop_label_dy = 40;
+inline constexpr double dialog_block_size = 100;  // VOKs_white_block is 100 x 100
+inline constexpr double dialog_full_scale = 5;
+inline constexpr double dialog_shadow_offset = 15;
+inline constexpr double dialog_shadow_alpha = 0.5;
+inline constexpr double dialog_rim = 5;
+inline constexpr double dialog_rim_alpha = 0.1;
+inline constexpr double dialog_body_alpha = 0.9;
+
+// --- the settings icon -------------------------------------------------------------------------
+inline constexpr double settings_badge_dy = -80;  // sprite16 is drawn 80 above the icon
+inline constexpr int settings_blink_steps = 15;
+
+}  // namespace heartfill::ui
