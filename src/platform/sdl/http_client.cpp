@@ -1,0 +1,140 @@
+#include "platform/sdl/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <map>
+
+namespace heartfill::sdl {
+
+namespace {
+
+struct Transfer {
+  int id = 0;
+  CURL* easy = nullptr;
+  std::string body;
+  std::size_t max_body = 0;
+  bool overflow = false;
+};
+
+std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  // The library's own size limit does not stop a transfer already running, so the cap is
+  // enforced here: returning less than n aborts the transfer.
+  if (t->body.size() + n > t->max_body) {
+    t->overflow = true;
+    return 0;
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+  LogSink log;
+  bool global_ready = false;
+  CURLM* multi = nullptr;
+  std::map<CURL*, std::unique_ptr<Transfer>> running;
+  std::vector<HttpResult> failed_to_start;
+
+  void start(int id, const std::string& url, const std::string* post_body,
+             const HttpLimits& limits) {
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    t->max_body = limits.max_body;
+    CURL* e = multi ? curl_easy_init() : nullptr;
+    if (!e) {
+      failed_to_start.push_back({id, false, 0, {}, "the HTTP library is not available"});
+      return;
+    }
+    t->easy = e;
+    bool ok = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits.max_redirects);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, limits.total_seconds);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits.low_speed_seconds);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body));
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_data);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    if (post_body) {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size()));
+      curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, post_body->c_str());
+    }
+    if (!ok || curl_multi_add_handle(multi, e) != CURLM_OK) {
+      curl_easy_cleanup(e);
+      failed_to_start.push_back({id, false, 0, {}, "the request could not start: " + url});
+      return;
+    }
+    running[e] = std::move(t);
+  }
+};
+
+HttpClient::HttpClient(LogSink log) : impl_(std::make_unique<Impl>()) {
+  impl_->log = std::move(log);
+  impl_->global_ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (impl_->global_ready) impl_->multi = curl_multi_init();
+  if (!impl_->multi && impl_->log) impl_->log("http: libcurl could not start");
+}
+
+HttpClient::~HttpClient() {
+  for (auto& [easy, t] : impl_->running) {
+    curl_multi_remove_handle(impl_->multi, easy);
+    curl_easy_cleanup(easy);
+  }
+  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+  if (impl_->global_ready) curl_global_cleanup();
+}
+
+void HttpClient::post(int id, const std::string& url, const std::string& body,
+                      const HttpLimits& limits) {
+  impl_->start(id, url, &body, limits);
+}
+
+void HttpClient::get(int id, const std::string& url, const HttpLimits& limits) {
+  impl_->start(id, url, nullptr, limits);
+}
+
+std::size_t HttpClient::pending() const {
+  return impl_->running.size() + impl_->failed_to_start.size();
+}
+
+std::vector<HttpResult> HttpClient::poll() {
+  std::vector<HttpResult> done = std::move(impl_->failed_to_start);
+  impl_->failed_to_start.clear();
+  if (!impl_->multi || impl_->running.empty()) return done;
+  int still = 0;
+  curl_multi_perform(impl_->multi, &still);
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    CURL* e = msg->easy_handle;
+    auto it = impl_->running.find(e);
+    if (it == impl_->running.end()) continue;
+    Transfer& t = *it->second;
+    HttpResult r;
+    r.id = t.id;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.http_status);
+    if (msg->data.result != CURLE_OK) {
+      r.error = t.overflow ? "the reply is longer than " + std::to_string(t.max_body) + " bytes"
+                           : curl_easy_strerror(msg->data.result);
+    } else if (r.http_status < 200 || r.http_status > 299) {
+      r.error = "HTTP status " + std::to_string(r.http_status);
+    } else {
+      r.ok = true;
+    }
+    r.body = std::move(t.body);
+    curl_multi_remove_handle(impl_->multi, e);
+    curl_easy_cleanup(e);
+    impl_->running.erase(it);
+    done.push_back(std::move(r));
+  }
+  return done;
+}
+
+}  // namespace heartfill::sdl

@@ -1,0 +1,51 @@
+// HTTP requests on libcurl's multi interface, polled once a frame: nothing blocks and no thread
+// of ours runs. Internal to the SDL host.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/folder_storage.hpp"
+
+namespace heartfill::sdl {
+
+struct HttpLimits {
+  long connect_seconds = 10;
+  long total_seconds = 30;
+  long low_speed_bytes = 16;    // a transfer slower than this per second ...
+  long low_speed_seconds = 15;  // ... for this long is dropped
+  long max_redirects = 3;
+  std::size_t max_body = 1 << 20;  // bytes; a longer body fails the request
+};
+
+struct HttpResult {
+  int id = 0;
+  bool ok = false;  // the transfer completed with a 2xx status and the body within its cap
+  long http_status = 0;
+  std::string body;
+  std::string error;  // why it failed, for the log
+};
+
+class HttpClient {
+ public:
+  explicit HttpClient(LogSink log);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Starts a request; its result comes from a later poll() with the same id. A request that
+  // cannot even start is reported by the next poll().
+  void post(int id, const std::string& url, const std::string& body, const HttpLimits& limits);
+  void get(int id, const std::string& url, const HttpLimits& limits);
+  // Moves the transfers on and returns the ones that ended.
+  std::vector<HttpResult> poll();
+  std::size_t pending() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace heartfill::sdl

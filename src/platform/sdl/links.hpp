@@ -1,0 +1,25 @@
+// Which addresses the desktop host opens, and how store links of the app scheme become the
+// store's web address. Addresses can come from outside the app (a promotion server names the
+// promoted app), so only http, https and market addresses are opened at all, and the parts of a
+// market link that end up in the web address are percent-encoded.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace heartfill::sdl {
+
+// Percent-encodes every byte except the unreserved characters A-Z a-z 0-9 - . _ ~.
+std::string url_encode(std::string_view text);
+
+// The address to open on a desktop for `url`, or nothing (with the reason in `why`):
+//   http://... and https://...      as they are (no blanks or control characters allowed)
+//   market://details?id=X           store_web + "/details?id=" + X, percent-encoded
+//   market://search?q=Y             store_web + "/search?q=" + Y, percent-encoded
+//   anything else                   refused
+// store_web is the store's web address without a trailing '/'.
+std::optional<std::string> desktop_address(std::string_view url, std::string_view store_web,
+                                           std::string& why);
+
+}  // namespace heartfill::sdl

@@ -1,0 +1,23 @@
+// The size of a PNG picture read from its header alone, so that an oversized download is
+// refused before anything decodes it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace heartfill::sdl {
+
+struct PngSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The width and height of the IHDR chunk, which a valid PNG carries first, right after the
+// eight-byte signature; nothing when the data is not a PNG or is too short to hold one.
+std::optional<PngSize> png_size(std::string_view data);
+
+// The largest side a downloaded picture may have.
+inline constexpr std::uint32_t max_picture_side = 4096;
+
+}  // namespace heartfill::sdl

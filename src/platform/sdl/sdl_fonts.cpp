@@ -1,0 +1,135 @@
+#include "platform/sdl/sdl_fonts.hpp"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cctype>
+#include <string>
+
+namespace heartfill::sdl {
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::size_t count_code_points(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+SdlFonts::SdlFonts(FontTable table, bool shaping, LogSink log)
+    : table_(std::move(table)), shaping_(shaping), log_(std::move(log)) {
+  ttf_ready_ = TTF_Init() == 0;
+  if (!ttf_ready_ && log_) log_(std::string("fonts: TTF_Init failed: ") + TTF_GetError());
+}
+
+SdlFonts::~SdlFonts() {
+  for (auto& [key, f] : open_) TTF_CloseFont(f);
+  if (ttf_ready_) TTF_Quit();
+}
+
+const FontSpec& SdlFonts::spec(FontId id) const {
+  return table_.at(static_cast<std::size_t>(id));
+}
+
+bool SdlFonts::locate(const FontSpec& spec, Located& out) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.family.c_str()));
+  FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(spec.style.c_str()));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  bool ok = false;
+  if (match) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    bool family_found = false;
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+      if (same_name(reinterpret_cast<const char*>(family), spec.family)) family_found = true;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+        index = spec.collection_index;
+      out.file = reinterpret_cast<const char*>(file);
+      out.index = index;
+      ok = true;
+      if (!family_found && log_)
+        log_("fonts: family '" + spec.family + "' is not installed; using " + out.file);
+      else if (index != spec.collection_index && log_)
+        log_("fonts: '" + spec.family + "' is face " + std::to_string(index) + " of " + out.file +
+             ", not face " + std::to_string(spec.collection_index) + " as the table says");
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return ok;
+}
+
+TTF_Font* SdlFonts::font(FontId id) {
+  if (id < 0 || id >= font_count || !ttf_ready_) return nullptr;
+  const auto slot = static_cast<std::size_t>(id);
+  if (by_id_[slot] || tried_[slot]) return by_id_[slot];
+  tried_[slot] = true;
+  const FontSpec& s = table_[slot];
+  Located where;
+  if (!locate(s, where)) {
+    if (log_) log_("fonts: no font file found for '" + s.family + "' " + s.style);
+    return nullptr;
+  }
+  const std::string script = shaping_ ? s.script : std::string();
+  const auto key = std::make_tuple(where.file, where.index, s.pixel_size, script);
+  if (auto it = open_.find(key); it != open_.end()) return by_id_[slot] = it->second;
+  TTF_Font* f = TTF_OpenFontIndex(where.file.c_str(), s.pixel_size, where.index);
+  if (!f) {
+    if (log_) log_("fonts: cannot open " + where.file + ": " + TTF_GetError());
+    return nullptr;
+  }
+  if (!script.empty() && TTF_SetFontScriptName(f, script.c_str()) != 0 && log_)
+    log_("fonts: cannot set script " + script + " on '" + s.family + "': " + TTF_GetError());
+  open_[key] = f;
+  return by_id_[slot] = f;
+}
+
+double SdlFonts::text_width(FontId id, std::string_view text) {
+  if (text.empty()) return 0;
+  TTF_Font* f = font(id);
+  if (!f) {
+    // No font: a rough estimate keeps layout going; nothing is drawn with it.
+    const int size =
+        id >= 0 && id < font_count ? table_[static_cast<std::size_t>(id)].pixel_size : 20;
+    return 0.5 * size * static_cast<double>(count_code_points(text));
+  }
+  int w = 0, h = 0;
+  const std::string line(text);
+  if (TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+double SdlFonts::line_height(FontId id) {
+  TTF_Font* f = font(id);
+  if (!f) return id >= 0 && id < font_count ? table_[static_cast<std::size_t>(id)].pixel_size : 20;
+  return TTF_FontHeight(f);
+}
+
+SDL_Surface* SdlFonts::render_line(FontId id, const std::string& text, SDL_Color colour) {
+  if (text.empty()) return nullptr;
+  TTF_Font* f = font(id);
+  if (!f) return nullptr;
+  return TTF_RenderUTF8_Blended(f, text.c_str(), colour);
+}
+
+}  // namespace heartfill::sdl

@@ -1,0 +1,58 @@
+// The app's fonts on SDL_ttf: found through fontconfig from the font table, opened lazily on
+// first use (one TTF_Font per family, face, size and script), measured and rendered by the same
+// TTF_Font so that a measured width is the rendered width to the pixel. Internal to the SDL
+// host.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "platform/canvas.hpp"
+#include "platform/folder_storage.hpp"
+#include "platform/sdl/font_table.hpp"
+
+namespace heartfill::sdl {
+
+class SdlFonts : public TextMetrics {
+ public:
+  // shaping false leaves every font's script unset (the shaper then applies no script rules);
+  // only tests that compare shaped and unshaped text use it.
+  SdlFonts(FontTable table, bool shaping, LogSink log);
+  ~SdlFonts() override;
+  SdlFonts(const SdlFonts&) = delete;
+  SdlFonts& operator=(const SdlFonts&) = delete;
+
+  // The font, opened on first use; nullptr (logged once) when it cannot be opened.
+  TTF_Font* font(FontId id);
+  const FontSpec& spec(FontId id) const;
+
+  double text_width(FontId font, std::string_view text) override;
+  double line_height(FontId font) override;
+
+  // One line of text as a surface (caller frees it); nullptr for an empty line or a failure.
+  SDL_Surface* render_line(FontId font, const std::string& text, SDL_Color colour);
+
+ private:
+  struct Located {
+    std::string file;
+    int index = 0;
+  };
+  bool locate(const FontSpec& spec, Located& out);
+
+  FontTable table_;
+  bool shaping_;
+  LogSink log_;
+  bool ttf_ready_ = false;
+  std::array<TTF_Font*, font_count> by_id_{};
+  std::array<bool, font_count> tried_{};
+  // Opened fonts shared by ids with the same file, face, size and script.
+  std::map<std::tuple<std::string, int, int, std::string>, TTF_Font*> open_;
+};
+
+}  // namespace heartfill::sdl

@@ -1,0 +1,692 @@
+#include "platform/sdl/sdl_host.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+#include <map>
+
+#include "platform/folder_storage.hpp"
+#include "platform/runtime.hpp"
+#include "platform/sdl/draw_renderer.hpp"
+#include "platform/sdl/font_table.hpp"
+#include "platform/sdl/http_client.hpp"
+#include "platform/sdl/links.hpp"
+#include "platform/sdl/png_header.hpp"
+#include "platform/sdl/question_panel.hpp"
+#include "platform/sdl/sdl_fonts.hpp"
+
+namespace heartfill {
+
+namespace {
+
+constexpr double step_seconds = 1.0 / 60.0;
+constexpr Size offscreen_display{720, 1280};
+constexpr int max_surface_side = 8192;
+constexpr const char* pref_org = "Heartfill";
+constexpr const char* pref_app = "Heartfill";
+constexpr const char* window_title = "Heartfill";
+// Share of the desktop a window given an explicit --display size may take at most.
+constexpr double window_share = 0.9;
+
+sdl::HttpLimits post_limits() {
+  return sdl::HttpLimits{};
+}
+
+sdl::HttpLimits image_limits() {
+  sdl::HttpLimits l;
+  l.max_body = 16u << 20;
+  return l;
+}
+
+OsType platform_os() {
+  const std::string p = SDL_GetPlatform();
+  if (p == "Windows") return OsType::windows;
+  if (p == "Linux") return OsType::linux;
+  if (p == "Mac OS X") return OsType::macos;
+  if (p == "iOS") return OsType::ios;
+  if (p == "Android") return OsType::android;
+  return OsType::other;
+}
+
+// The rendering surface placed in an area of w x h: scaled to fit, proportions kept, centred.
+// The runtime maps window pixels to the surface the same way.
+void letterbox(double w, double h, double sw, double sh, double& scale, double& ox, double& oy) {
+  if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) {
+    scale = 1;
+    ox = oy = 0;
+    return;
+  }
+  scale = std::min(w / sw, h / sh);
+  ox = (w - sw * scale) / 2;
+  oy = (h - sh * scale) / 2;
+}
+
+std::optional<int> app_key(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return key_back;
+    case SDLK_s:
+      return key_s;
+    case SDLK_r:
+      return key_r;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+struct SdlHost::Impl {
+  SdlHostOptions options;
+  std::function<void(const std::string&)> log_sink;
+  bool subsystems = false;
+  Uint32 subsystem_flags = 0;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* target = nullptr;   // window: the rendering surface
+  SDL_Surface* surface = nullptr;  // off-screen: the rendering surface
+  int surface_w = 0, surface_h = 0;
+  Size display;
+  OsType os = OsType::other;
+  std::unique_ptr<sdl::SdlFonts> fonts;
+  std::unique_ptr<sdl::DrawRenderer> draw;
+  std::unique_ptr<FolderStorage> storage;
+  std::unique_ptr<sdl::HttpClient> http;
+  const SpriteTable* sprites = nullptr;
+  Runtime* rt = nullptr;
+  sdl::QuestionPanel panel;
+  ViewTransform last_transform;
+  bool presented = false;
+  std::uint64_t text_renders_before = 0;  // counted by renderers made before the current one
+
+  std::uint64_t frames = 0;
+  Uint64 start_counter = 0;
+  double next_tick = 0;
+  bool ended = false;
+  int next_handle = 1;
+  std::map<int, SpriteId> image_requests;  // transfer id -> picture
+  std::map<SpriteId, SDL_Surface*> picture_surfaces;
+  std::deque<std::pair<AsyncKind, AsyncRecord>> pending;
+  std::vector<std::string> opened;
+
+  // Pointer state: who gets the rest of a press (the panel or the app), and the first finger.
+  bool pointer_down = false;
+  bool pointer_to_panel = false;
+  bool finger_active = false;
+  SDL_FingerID finger = 0;
+
+  void log(const std::string& line) {
+    if (log_sink) {
+      log_sink(line);
+    } else {
+      std::cerr << line << "\n";
+    }
+  }
+
+  ~Impl() {
+    draw.reset();
+    for (auto& [id, s] : picture_surfaces) SDL_FreeSurface(s);
+    if (target) SDL_DestroyTexture(target);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    if (window) SDL_DestroyWindow(window);
+    fonts.reset();
+    http.reset();
+    if (subsystems) SDL_QuitSubSystem(subsystem_flags);
+  }
+
+  void make_draw() {
+    draw = std::make_unique<sdl::DrawRenderer>(renderer, *fonts, options.assets_dir + "/art",
+                                               [this](const std::string& l) { log(l); });
+    draw->set_sprites(sprites);
+    for (auto& [id, s] : picture_surfaces) draw->set_picture(id, s);
+  }
+
+  // Makes the rendering surface w x h (and, off-screen, the renderer drawing on it).
+  bool ensure_surface(int w, int h) {
+    w = std::clamp(w, 1, max_surface_side);
+    h = std::clamp(h, 1, max_surface_side);
+    if (w == surface_w && h == surface_h && (surface || target)) return true;
+    if (options.offscreen) {
+      // The software renderer draws on one surface; a new size needs a new renderer, and the
+      // textures go with the old one.
+      if (draw) text_renders_before += draw->counters().text_renders;
+      draw.reset();
+      if (renderer) SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+      if (surface) SDL_FreeSurface(surface);
+      surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!surface) {
+        log(std::string("render: cannot make the rendering surface: ") + SDL_GetError());
+        return false;
+      }
+      renderer = SDL_CreateSoftwareRenderer(surface);
+      if (!renderer) {
+        log(std::string("render: cannot make the software renderer: ") + SDL_GetError());
+        return false;
+      }
+      make_draw();
+    } else {
+      if (target) SDL_DestroyTexture(target);
+      target =
+          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!target) {
+        log(std::string("render: cannot make the rendering surface: ") + SDL_GetError());
+        return false;
+      }
+      SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
+      if (!draw) make_draw();
+    }
+    surface_w = w;
+    surface_h = h;
+    return true;
+  }
+
+  // Reads the rendering surface as last drawn.
+  SDL_Surface* read_surface() {
+    if (!presented) return nullptr;
+    if (options.offscreen) {
+      if (!surface) return nullptr;
+      SDL_RenderFlush(renderer);
+      return SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    }
+    if (!target) return nullptr;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, surface_w, surface_h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    SDL_SetRenderTarget(renderer, target);
+    const int rc =
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch);
+    SDL_SetRenderTarget(renderer, nullptr);
+    if (rc != 0) {
+      log(std::string("screenshot: cannot read the pixels: ") + SDL_GetError());
+      SDL_FreeSurface(s);
+      return nullptr;
+    }
+    return s;
+  }
+
+  // A point of the real window (in window points) as a pixel of the reported window.
+  void to_app_window(double x, double y, double& ax, double& ay) {
+    if (options.offscreen || !window || !renderer) {
+      ax = x;
+      ay = y;
+      return;
+    }
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const double px = ww > 0 ? x * ow / ww : x;
+    const double py = wh > 0 ? y * oh / wh : y;
+    double s, ox, oy;
+    letterbox(ow, oh, surface_w, surface_h, s, ox, oy);
+    const double sx = (px - ox) / s;
+    const double sy = (py - oy) / s;
+    double s2, ox2, oy2;
+    letterbox(display.w, display.h, surface_w, surface_h, s2, ox2, oy2);
+    ax = ox2 + sx * s2;
+    ay = oy2 + sy * s2;
+  }
+
+  Rect panel_view() const { return last_transform.view; }
+
+  void pointer(InputEvent::Type type, double x, double y, Runtime& r) {
+    double ax, ay;
+    to_app_window(x, y, ax, ay);
+    if (type == InputEvent::Type::press) {
+      pointer_down = true;
+      pointer_to_panel = panel.is_open();
+    }
+    if (!pointer_down && type != InputEvent::Type::press) return;
+    if (pointer_to_panel) {
+      double lx, ly;
+      r.window_to_layout(ax, ay, lx, ly);
+      if (type == InputEvent::Type::press) panel.press(lx, ly, panel_view(), *fonts);
+      if (type == InputEvent::Type::move) panel.move(lx, ly, panel_view(), *fonts);
+      if (type == InputEvent::Type::release) {
+        if (auto a = panel.release(lx, ly, panel_view(), *fonts)) post_answer(*a);
+      }
+    } else {
+      r.push_input({type, ax, ay, 0});
+    }
+    if (type == InputEvent::Type::release) pointer_down = false;
+  }
+
+  void post_answer(const sdl::QuestionPanel::Answer& a) {
+    AsyncRecord rec;
+    rec.set("id", static_cast<double>(a.id)).set("status", a.yes ? 1.0 : 0.0);
+    pending.emplace_back(AsyncKind::dialog, std::move(rec));
+  }
+
+  void events(Runtime& r) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT:
+          ended = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (ev.window.event == SDL_WINDOWEVENT_CLOSE) ended = true;
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+            pointer(InputEvent::Type::press, ev.button.x, ev.button.y, r);
+          break;
+        case SDL_MOUSEMOTION:
+          if (ev.motion.which != SDL_TOUCH_MOUSEID)
+            pointer(InputEvent::Type::move, ev.motion.x, ev.motion.y, r);
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+            pointer(InputEvent::Type::release, ev.button.x, ev.button.y, r);
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          // The first finger down is the first touch until it lifts; other fingers are not
+          // followed. Finger positions are fractions of the window.
+          if (ev.type == SDL_FINGERDOWN && !finger_active) {
+            finger_active = true;
+            finger = ev.tfinger.fingerId;
+          } else if (!finger_active || ev.tfinger.fingerId != finger) {
+            break;
+          }
+          int ww = 0, wh = 0;
+          if (window) {
+            SDL_GetWindowSize(window, &ww, &wh);
+          } else {
+            ww = static_cast<int>(display.w);
+            wh = static_cast<int>(display.h);
+          }
+          const auto type = ev.type == SDL_FINGERDOWN ? InputEvent::Type::press
+                            : ev.type == SDL_FINGERUP ? InputEvent::Type::release
+                                                      : InputEvent::Type::move;
+          pointer(type, ev.tfinger.x * ww, ev.tfinger.y * wh, r);
+          if (ev.type == SDL_FINGERUP) finger_active = false;
+          break;
+        }
+        case SDL_KEYDOWN: {
+          if (ev.key.repeat) break;
+          const auto code = app_key(ev.key.keysym.sym);
+          if (!code) break;
+          // The back key answers an open question with no, as a system dialog would, and
+          // does not reach the app.
+          if (*code == key_back && panel.is_open()) {
+            if (auto a = panel.answer(false)) post_answer(*a);
+            break;
+          }
+          r.push_input({InputEvent::Type::key, 0, 0, *code});
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+
+  void finish_image(Runtime& r, const sdl::HttpResult& res, SpriteId into) {
+    auto fail = [&](const std::string& why) {
+      log("image " + std::to_string(into) + ": " + why);
+      AsyncRecord rec;
+      rec.set("id", static_cast<double>(into)).set("status", -1.0);
+      pending.emplace_back(AsyncKind::image_loaded, std::move(rec));
+    };
+    if (!res.ok) return fail(res.error);
+    const SpriteInfo* info = r.sprites().get(into);
+    if (!info || !info->picture) return fail("the picture was freed before it arrived");
+    // Outside data: only a PNG, checked by its signature and its header's size before any
+    // decoding, and decoded by the PNG loader alone.
+    SDL_RWops* rw = SDL_RWFromConstMem(res.body.data(), static_cast<int>(res.body.size()));
+    if (!rw) return fail("cannot read the reply");
+    const bool is_png = IMG_isPNG(rw) != 0;
+    const auto size = sdl::png_size(res.body);
+    if (!is_png || !size) {
+      SDL_RWclose(rw);
+      return fail("the reply is not a PNG picture");
+    }
+    if (size->width > sdl::max_picture_side || size->height > sdl::max_picture_side) {
+      SDL_RWclose(rw);
+      return fail("the picture is " + std::to_string(size->width) + " x " +
+                  std::to_string(size->height) + ", larger than " +
+                  std::to_string(sdl::max_picture_side) + " on a side");
+    }
+    SDL_Surface* s = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    if (!s) return fail(std::string("the PNG cannot be decoded: ") + IMG_GetError());
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!argb) return fail("the picture cannot be converted");
+    if (auto it = picture_surfaces.find(into); it != picture_surfaces.end()) {
+      SDL_FreeSurface(it->second);
+      picture_surfaces.erase(it);
+    }
+    picture_surfaces[into] = argb;
+    if (draw) draw->set_picture(into, argb);
+    r.sprites().set_picture_loaded(into, argb->w, argb->h);
+    AsyncRecord rec;
+    rec.set("id", static_cast<double>(into)).set("status", 0.0);
+    pending.emplace_back(AsyncKind::image_loaded, std::move(rec));
+  }
+
+  void network(Runtime& r) {
+    if (!http || http->pending() == 0) return;
+    for (sdl::HttpResult& res : http->poll()) {
+      if (auto it = image_requests.find(res.id); it != image_requests.end()) {
+        const SpriteId into = it->second;
+        image_requests.erase(it);
+        finish_image(r, res, into);
+        continue;
+      }
+      if (!res.ok) log("http " + std::to_string(res.id) + ": " + res.error);
+      AsyncRecord rec;
+      rec.set("id", static_cast<double>(res.id))
+          .set("status", res.ok ? 0.0 : -1.0)
+          .set("http_status", static_cast<double>(res.http_status))
+          .set("result", std::move(res.body));
+      pending.emplace_back(AsyncKind::http, std::move(rec));
+    }
+  }
+};
+
+SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
+SdlHost::~SdlHost() = default;
+
+std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::string& error) {
+  std::unique_ptr<SdlHost> host(new SdlHost());
+  Impl& m = *host->impl_;
+  m.options = options;
+  m.log_sink = options.log;
+  m.os = platform_os();
+
+  sdl::FontTable table;
+  if (auto err = sdl::load_font_table(options.assets_dir + "/fonts.txt", table)) {
+    error = *err;
+    return nullptr;
+  }
+
+  m.subsystem_flags = options.offscreen ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (SDL_InitSubSystem(m.subsystem_flags) != 0) {
+    if (options.offscreen) {
+      error = std::string("SDL could not start: ") + SDL_GetError();
+    } else {
+      error = std::string("no display to open a window on (") + SDL_GetError() +
+              "); run with --offscreen to run without a window";
+    }
+    return nullptr;
+  }
+  m.subsystems = true;
+
+  if (options.offscreen) {
+    m.display = options.display.value_or(offscreen_display);
+  } else {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+      error = std::string("no display to open a window on (") + SDL_GetError() +
+              "); run with --offscreen to run without a window";
+      return nullptr;
+    }
+    m.display =
+        options.display.value_or(Size{static_cast<double>(mode.w), static_cast<double>(mode.h)});
+    SDL_Rect usable{0, 0, mode.w, mode.h};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int ww = usable.w, wh = usable.h;
+    if (options.display) {
+      const double share = std::min(
+          {1.0, window_share * usable.w / m.display.w, window_share * usable.h / m.display.h});
+      ww = std::max(1, static_cast<int>(std::lround(m.display.w * share)));
+      wh = std::max(1, static_cast<int>(std::lround(m.display.h * share)));
+    } else {
+      flags |= SDL_WINDOW_MAXIMIZED;
+    }
+    m.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
+                                wh, flags);
+    if (!m.window) {
+      error = std::string("cannot open a window (") + SDL_GetError() +
+              "); run with --offscreen to run without a window";
+      return nullptr;
+    }
+    m.renderer = SDL_CreateRenderer(
+        m.window, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m.renderer) {
+      error = std::string("cannot draw in the window: ") + SDL_GetError();
+      return nullptr;
+    }
+  }
+
+  std::string folder = options.storage_dir;
+  if (folder.empty()) {
+    char* pref = SDL_GetPrefPath(pref_org, pref_app);
+    if (!pref) {
+      error = std::string("no storage area: ") + SDL_GetError() + "; give one with --storage DIR";
+      return nullptr;
+    }
+    folder = pref;
+    SDL_free(pref);
+  }
+  Impl* impl = host->impl_.get();
+  auto sink = [impl](const std::string& l) { impl->log(l); };
+  m.storage = std::make_unique<FolderStorage>(folder, sink);
+  m.fonts = std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink);
+  m.http = std::make_unique<sdl::HttpClient>(sink);
+  m.start_counter = SDL_GetPerformanceCounter();
+  return host;
+}
+
+void SdlHost::attach(Runtime& rt) {
+  impl_->rt = &rt;
+  use_sprites(rt.sprites());
+}
+
+void SdlHost::use_sprites(const SpriteTable& sprites) {
+  impl_->sprites = &sprites;
+  if (impl_->draw) impl_->draw->set_sprites(&sprites);
+}
+
+bool SdlHost::offscreen() const {
+  return impl_->options.offscreen;
+}
+
+void SdlHost::wait_for_frame() {
+  if (impl_->options.offscreen) return;
+  const double now = seconds();
+  if (impl_->next_tick <= 0 || now - impl_->next_tick > 0.25) impl_->next_tick = now;
+  impl_->next_tick += step_seconds;
+  const double wait = impl_->next_tick - seconds();
+  if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000));
+}
+
+void SdlHost::pump(Runtime& rt) {
+  Impl& m = *impl_;
+  ++m.frames;
+  if (!m.sprites) use_sprites(rt.sprites());
+  m.rt = &rt;
+  m.events(rt);
+  m.network(rt);
+  while (!m.pending.empty()) {
+    rt.post_async(m.pending.front().first, std::move(m.pending.front().second));
+    m.pending.pop_front();
+  }
+}
+
+double SdlHost::seconds() {
+  if (impl_->options.offscreen) return static_cast<double>(impl_->frames) * step_seconds;
+  return static_cast<double>(SDL_GetPerformanceCounter() - impl_->start_counter) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+Size SdlHost::window_size() {
+  return impl_->display;
+}
+
+Size SdlHost::display_size() {
+  return impl_->display;
+}
+
+OsType SdlHost::os_type() {
+  return impl_->os;
+}
+
+Storage& SdlHost::storage() {
+  return *impl_->storage;
+}
+
+TextMetrics& SdlHost::metrics() {
+  return *impl_->fonts;
+}
+
+void SdlHost::log(const std::string& line) {
+  impl_->log(line);
+}
+
+int SdlHost::http_post(const std::string& url, const std::string& body) {
+  const int id = impl_->next_handle++;
+  impl_->http->post(id, url, body, post_limits());
+  return id;
+}
+
+void SdlHost::load_image(const std::string& url, SpriteId into) {
+  const int id = impl_->next_handle++;
+  impl_->image_requests[id] = into;
+  impl_->http->get(id, url, image_limits());
+}
+
+void SdlHost::free_picture(SpriteId id) {
+  if (impl_->draw) impl_->draw->free_picture(id);
+  if (auto it = impl_->picture_surfaces.find(id); it != impl_->picture_surfaces.end()) {
+    SDL_FreeSurface(it->second);
+    impl_->picture_surfaces.erase(it);
+  }
+}
+
+int SdlHost::ask_question(const std::string& text) {
+  const int id = impl_->next_handle++;
+  impl_->panel.ask(id, text);
+  return id;
+}
+
+std::optional<std::string> SdlHost::open_question() {
+  return impl_->panel.text();
+}
+
+bool SdlHost::answer_question(bool yes) {
+  auto a = impl_->panel.answer(yes);
+  if (!a) return false;
+  impl_->post_answer(*a);
+  return true;
+}
+
+void SdlHost::open_url(const std::string& url) {
+  std::string why;
+  const auto address = sdl::desktop_address(url, impl_->options.store_web, why);
+  if (!address) {
+    log("open_url: refused '" + url + "': " + why);
+    return;
+  }
+  impl_->opened.push_back(*address);
+  if (impl_->options.offscreen) {
+    // An off-screen run has no one to look at a browser.
+    log("open_url: " + *address + " (not opened off-screen)");
+    return;
+  }
+  if (SDL_OpenURL(address->c_str()) != 0)
+    log("open_url: cannot open " + *address + ": " + SDL_GetError());
+}
+
+void SdlHost::end_app() {
+  impl_->ended = true;
+}
+
+bool SdlHost::ended() const {
+  return impl_->ended;
+}
+
+void SdlHost::present(const DrawList& list) {
+  Impl& m = *impl_;
+  const int w = static_cast<int>(std::lround(list.transform.surface.w));
+  const int h = static_cast<int>(std::lround(list.transform.surface.h));
+  if (!m.ensure_surface(w, h)) return;
+  m.last_transform = list.transform;
+  if (!m.options.offscreen) SDL_SetRenderTarget(m.renderer, m.target);
+  m.draw->render(list);
+  if (m.panel.is_open())
+    m.draw->render_over(list.transform, m.panel.draw(list.transform.view, *m.fonts));
+  m.presented = true;
+  if (m.options.offscreen) {
+    SDL_RenderFlush(m.renderer);
+    return;
+  }
+  SDL_SetRenderTarget(m.renderer, nullptr);
+  SDL_RenderSetClipRect(m.renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m.renderer);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
+  double s, ox, oy;
+  letterbox(ow, oh, m.surface_w, m.surface_h, s, ox, oy);
+  const SDL_FRect dst{static_cast<float>(ox), static_cast<float>(oy),
+                      static_cast<float>(m.surface_w * s), static_cast<float>(m.surface_h * s)};
+  SDL_SetTextureBlendMode(m.target, SDL_BLENDMODE_NONE);
+  SDL_RenderCopyF(m.renderer, m.target, nullptr, &dst);
+  SDL_RenderPresent(m.renderer);
+}
+
+bool SdlHost::save_png(const std::string& path) {
+  SDL_Surface* s = impl_->read_surface();
+  if (!s) {
+    log("screenshot: nothing has been drawn yet; " + path + " not written");
+    return false;
+  }
+  // Written beside the target and renamed over it, so a failed write leaves no broken file.
+  const std::string temp = path + ".tmp";
+  const bool written = IMG_SavePNG(s, temp.c_str()) == 0;
+  SDL_FreeSurface(s);
+  if (!written) {
+    log("screenshot: cannot write " + path + ": " + IMG_GetError());
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    log("screenshot: cannot write " + path);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<SurfacePixels> SdlHost::pixels() {
+  SDL_Surface* s = impl_->read_surface();
+  if (!s) return std::nullopt;
+  SurfacePixels p;
+  p.width = s->w;
+  p.height = s->h;
+  p.argb.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    std::copy(row, row + s->w, p.argb.begin() + static_cast<std::ptrdiff_t>(y) * s->w);
+  }
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  return p;
+}
+
+std::uint64_t SdlHost::text_renders() const {
+  return impl_->text_renders_before + (impl_->draw ? impl_->draw->counters().text_renders : 0);
+}
+
+const std::vector<std::string>& SdlHost::opened_urls() const {
+  return impl_->opened;
+}
+
+}  // namespace heartfill

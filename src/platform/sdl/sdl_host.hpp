@@ -1,0 +1,105 @@
+// The real Host: an SDL2 window, or with `offscreen` a surface drawn by SDL's software renderer
+// (no video driver and no display needed). Fonts through SDL_ttf and fontconfig, art through
+// SDL_image, HTTP through libcurl, the storage area on disk, and the yes/no question as a panel
+// drawn over the app. This header includes no SDL, curl or fontconfig header, so the program's
+// main and the tests can use it.
+//
+// Clock: a window runs on real time; an off-screen run advances by exactly 1/60 s per frame, so
+// scripted runs repeat exactly. Window size: on a desktop the window stands for the display and
+// its size is reported as the display's; pointer input is mapped from the real window (which
+// may be resized, scaled for high DPI or letterboxed) into that reported window, so that
+// Runtime::window_to_layout gives the layout point under the pointer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host.hpp"
+
+namespace heartfill {
+
+class Runtime;
+class SpriteTable;
+
+struct SdlHostOptions {
+  bool offscreen = false;
+  // The display size to report (--display WxH). Default: the desktop's in a window, 720 x 1280
+  // off-screen.
+  std::optional<Size> display;
+  std::string storage_dir;  // empty: SDL_GetPrefPath
+  std::string assets_dir;   // holds fonts.txt and art/
+  // The store's web address (no trailing '/'), for market:// links on a desktop.
+  std::string store_web = "https://play.google.com/store/apps";
+  // false: no font gets its script set (tests compare shaped and unshaped text with it).
+  bool shaping = true;
+  // Where log lines go; standard error when empty.
+  std::function<void(const std::string&)> log;
+};
+
+// The rendering surface's pixels, 0xAARRGGBB, row after row.
+struct SurfacePixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+  std::uint32_t at(int x, int y) const {
+    return argb.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x));
+  }
+};
+
+class SdlHost : public Host {
+ public:
+  // Nothing (with the reason in `error`) when the host cannot start: no display for a window,
+  // a bad font table, no storage area.
+  static std::unique_ptr<SdlHost> create(const SdlHostOptions& options, std::string& error);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // The sprite table to draw from (the runtime's); call attach once the Runtime exists.
+  void attach(Runtime& rt);
+  void use_sprites(const SpriteTable& sprites);
+  bool offscreen() const;
+  // In a window: sleeps until the next 1/60 s tick. Off-screen: returns at once.
+  void wait_for_frame();
+
+  // --- Host ---
+  void pump(Runtime& rt) override;
+  double seconds() override;
+  Size window_size() override;
+  Size display_size() override;
+  OsType os_type() override;
+  Storage& storage() override;
+  TextMetrics& metrics() override;
+  void log(const std::string& line) override;
+  int http_post(const std::string& url, const std::string& body) override;
+  void load_image(const std::string& url, SpriteId into) override;
+  void free_picture(SpriteId id) override;
+  int ask_question(const std::string& text) override;
+  std::optional<std::string> open_question() override;
+  bool answer_question(bool yes) override;
+  void open_url(const std::string& url) override;
+  void end_app() override;
+  bool ended() const override;
+  void present(const DrawList& list) override;
+  bool save_png(const std::string& path) override;
+
+  // --- tests and the benchmark ---
+  // The rendering surface as last presented (the question panel included).
+  std::optional<SurfacePixels> pixels();
+  // Lines of text rendered by the font engine so far (the text cache's misses).
+  std::uint64_t text_renders() const;
+  // Addresses open_url passed to the system (or, off-screen, would have).
+  const std::vector<std::string>& opened_urls() const;
+
+ private:
+  SdlHost();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace heartfill
