@@ -1,5 +1,6 @@
 #include "app/cli_score.hpp"
 
+#include <memory>
 #include <optional>
 
 #include "core/language_table.hpp"
@@ -61,10 +62,11 @@ int run_score_command(const std::vector<std::string>& args, std::ostream& out, s
     }
   }
 
-  core::LanguageTable table;
-  core::scr_translation_table(table);
+  // On the heap: clang 14 crashes constant-evaluating a LanguageTable held in a local variable.
+  const auto table = std::make_unique<core::LanguageTable>();
+  core::scr_translation_table(*table);
   const std::int64_t score = core::love_score(args[1], args[2]);
-  out << score << "% " << core::scr_text(table, language.value_or(0), static_cast<double>(score))
+  out << score << "% " << core::scr_text(*table, language.value_or(0), static_cast<double>(score))
       << "\n";
   return 0;
 }

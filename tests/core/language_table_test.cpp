@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace heartfill::core {
@@ -115,9 +116,10 @@ TEST_F(FilledTable, OutOfRangeReadsFallBack) {
 }
 
 TEST(LanguageTable, IsEmptyUntilFilled) {
-  LanguageTable table;
-  EXPECT_FALSE(table.filled);
-  EXPECT_EQ(table.entry(0, e_name), "");
+  // On the heap: clang 14 crashes constant-evaluating a LanguageTable held in a local variable.
+  const auto table = std::make_unique<LanguageTable>();
+  EXPECT_FALSE(table->filled);
+  EXPECT_EQ(table->entry(0, e_name), "");
 }
 
 TEST(ClampLanguage, KeepsWholeNumbersFrom0To11Only) {
