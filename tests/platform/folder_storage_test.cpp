@@ -136,6 +136,36 @@ TEST_F(FolderStorageTest, ReadOfAFolderFailsAndSaysWhy) {
   EXPECT_FALSE(log.empty());
 }
 
+// A file that exists but cannot be read gives nothing, and the reason is logged.
+struct ReadFails : FileOps {
+  ssize_t read(int, void*, size_t) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+TEST_F(FolderStorageTest, AFailedReadGivesNothingAndSaysWhy) {
+  {
+    FolderStorage plain(folder.string());
+    ASSERT_TRUE(plain.write_atomic("f", "content"));
+  }
+  FolderStorage storage(folder.string(), sink(), std::make_shared<ReadFails>());
+  EXPECT_EQ(storage.read("f"), std::nullopt);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find(std::generic_category().message(EIO)), std::string::npos) << log[0];
+}
+
+TEST_F(FolderStorageTest, AFileInThePlaceOfTheFolderFailsEveryWrite) {
+  fs::create_directories(root);
+  std::ofstream(folder) << "not a folder";
+  FolderStorage storage(folder.string(), sink());
+  EXPECT_FALSE(log.empty());
+  log.clear();
+  EXPECT_FALSE(storage.write_atomic("f", "data"));
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(content_of(folder), "not a folder");
+}
+
 // File operations that fail at one chosen step, with a chosen errno.
 enum class Step { create_temp, write, write_no_progress, sync_file, close_file, rename };
 
