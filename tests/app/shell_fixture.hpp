@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app.hpp"
+#include "app_world.hpp"
 #include "core/settings_codec.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/runtime.hpp"
@@ -21,23 +22,9 @@
 
 namespace heartfill::testing {
 
+// Each test's own storage folder, made afresh.
 inline std::filesystem::path shell_temp_dir(const std::string& tag) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  auto dir = std::filesystem::temp_directory_path() /
-             ("heartfill-" + tag + "-" + std::to_string(::getpid()) + "-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-inline SpriteTable shell_sprites() {
-  SpriteTable t;
-  auto err = t.load_manifest(std::string(HEARTFILL_ASSETS) + "/art/manifest.txt");
-  EXPECT_FALSE(err) << *err;
-  return t;
+  return app_temp_dir("shell-" + tag);
 }
 
 // The main room the shell's tests run in.
@@ -55,7 +42,7 @@ struct AppRun {
     if (rooms.empty()) rooms = {make_startup_room(), shell_test_main_room()};
     auto g = std::make_unique<Globals>();
     g->seed = 1234;
-    rt = std::make_unique<Runtime>(host, shell_sprites(), std::move(rooms), std::move(g));
+    rt = std::make_unique<Runtime>(host, load_sprites(HEARTFILL_ASSETS), std::move(rooms), std::move(g));
     rt->start();
   }
 

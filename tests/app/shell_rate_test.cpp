@@ -46,15 +46,15 @@ TEST_F(RatePrompt, FirstTwoStartsCountAndTheThirdAsks) {
     EXPECT_EQ(second->saved(), counted(1, 2));
     EXPECT_THAT(second->host.questions, IsEmpty());
     EXPECT_EQ(rate_state_json(*second->rt), "{\"rate_enabled\":1,\"rate_count\":2}");
-    EXPECT_EQ(question_state_json(*second->rt), "null");
+    EXPECT_EQ(second->host.open_question(), std::nullopt);
   }
   auto third = start();
   EXPECT_THAT(third->host.questions,
               ElementsAre("If you like this app please rate us with 5 stars. Thanks!"));
   // The count is in the file while the question shows.
   EXPECT_EQ(third->saved(), counted(1, 3));
-  EXPECT_EQ(question_state_json(*third->rt),
-            "\"If you like this app please rate us with 5 stars. Thanks!\"");
+  EXPECT_EQ(third->host.open_question(),
+            "If you like this app please rate us with 5 stars. Thanks!");
 }
 
 TEST_F(RatePrompt, AnswerYesOpensTheRatingPageAndSwitchesThePromptOffForGood) {

@@ -1,0 +1,26 @@
+#include "shell/bar_button.hpp"
+
+#include "shell/globals.hpp"
+#include "shell/settings_io.hpp"
+#include "shell/shell_layout.hpp"
+#include "ui/keyboard.hpp"
+
+namespace heartfill {
+
+void BarButton::on_create() {
+  VOKo_common_button::on_create();
+  sprite_index = rt().sprite(art());
+  y = globals(rt()).bDownY - shell_layout::bar_above_bottom;
+}
+
+void BarButton::on_tap_released() {
+  if (rt().exists<o_keyboard>()) return;
+  act();
+}
+
+void BarButton::save_and_open(const std::string& url) {
+  VOK_save_data(rt());
+  rt().host().open_url(url);
+}
+
+}  // namespace heartfill

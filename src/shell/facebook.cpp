@@ -1,0 +1,11 @@
+#include "shell/facebook.hpp"
+
+#include "shell/globals.hpp"
+
+namespace heartfill {
+
+void VOKo_facebook::act() {
+  save_and_open(globals(rt()).facebook_page);
+}
+
+}  // namespace heartfill

@@ -1,0 +1,11 @@
+#include "shell/publisher.hpp"
+
+#include "shell/globals.hpp"
+
+namespace heartfill {
+
+void VOKo_publisher::act() {
+  save_and_open(globals(rt()).pub_location);
+}
+
+}  // namespace heartfill
