@@ -1,15 +1,119 @@
-// The program: `heartfill score HIS HER [--language N]` for now.
+// The program: the app in a window, off-screen runs of input scripts, the sample sheet, and
+// `heartfill score HIS HER [--language N]`. Exit status: 0 when the run ended normally, 1 when
+// it could not start or a script line failed at run time, 2 for a bad command line or a bad
+// script (before anything runs).
+#include <exception>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/app.hpp"
+#include "app/cli.hpp"
 #include "app/cli_score.hpp"
+#include "app/sample_sheet.hpp"
+#include "build_settings.hpp"
+#include "platform/runtime.hpp"
+#include "platform/script.hpp"
+#include "platform/sdl/sdl_host.hpp"
+#include "shell/globals.hpp"
+
+namespace {
+
+using namespace heartfill;
+
+int run(const CliOptions& o) {
+  // The log goes to standard error, or to --log FILE.
+  std::shared_ptr<std::ofstream> log_file;
+  if (!o.log_file.empty()) {
+    log_file = std::make_shared<std::ofstream>(o.log_file, std::ios::app);
+    if (!*log_file) {
+      std::cerr << "heartfill: cannot write the log file " << o.log_file << "\n";
+      return 2;
+    }
+  }
+
+  // A script is read and checked whole before anything starts.
+  Script script;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script, std::ios::binary);
+    if (!in) {
+      std::cerr << "heartfill: cannot read the script " << o.script << "\n";
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (auto err = parse_script(text.str(), script)) {
+      std::cerr << "heartfill: " << o.script << ": " << err->message << "\n";
+      return 2;
+    }
+  }
+
+  SdlHostOptions ho;
+  ho.offscreen = o.offscreen;
+  ho.display = o.display;
+  ho.storage_dir = o.storage;
+  ho.assets_dir = build::assets_dir;
+  ho.store_web = build::play_store_web;
+  if (log_file) {
+    ho.log = [log_file](const std::string& line) {
+      *log_file << line << "\n";
+      log_file->flush();
+    };
+  }
+  std::string error;
+  std::unique_ptr<SdlHost> host = SdlHost::create(ho, error);
+  if (!host) {
+    std::cerr << "heartfill: " << error << "\n";
+    return 1;
+  }
+
+  Runtime rt(*host, load_sprites(build::assets_dir), o.sample ? make_sample_rooms() : make_rooms(),
+             make_app_state());
+  host->attach(rt);
+  if (o.seed) {
+    rt.seed(*o.seed);
+    globals(rt).seed = *o.seed;
+  }
+  rt.start();
+
+  if (!o.script.empty()) {
+    ScriptRunner runner(rt, make_script_hooks(rt), std::cout, std::cerr);
+    runner.step_hook = [&rt, &host] {
+      rt.step();
+      host->wait_for_frame();
+    };
+    return runner.run(script);
+  }
+  for (long long n = 0; !rt.ended() && (!o.frames || n < *o.frames); ++n) {
+    rt.step();
+    host->wait_for_frame();
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "score") {
     return heartfill::run_score_command(args, std::cout, std::cerr);
   }
-  std::cerr << "usage: heartfill score HIS HER [--language N]\n";
-  return 2;
+  heartfill::CliOptions options;
+  if (auto err = heartfill::parse_cli(args, options)) {
+    std::cerr << "heartfill: " << *err << "\n" << heartfill::cli_usage();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << heartfill::cli_usage();
+    return 0;
+  }
+  try {
+    return run(options);
+  } catch (const std::exception& e) {
+    std::cerr << "heartfill: " << e.what() << "\n";
+    return 1;
+  }
 }

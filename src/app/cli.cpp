@@ -1,0 +1,120 @@
+#include "app/cli.hpp"
+
+#include <charconv>
+#include <set>
+
+namespace heartfill {
+
+namespace {
+
+constexpr long long max_display_side = 16384;
+
+template <class N>
+bool parse_whole(const std::string& s, N& out) {
+  if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+  auto res = std::from_chars(s.data(), s.data() + s.size(), out);
+  return res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+bool parse_display(const std::string& s, Size& out) {
+  const auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  long long w = 0, h = 0;
+  if (!parse_whole(s.substr(0, x), w) || !parse_whole(s.substr(x + 1), h)) return false;
+  if (w < 1 || h < 1 || w > max_display_side || h > max_display_side) return false;
+  out = Size{static_cast<double>(w), static_cast<double>(h)};
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOptions& out) {
+  CliOptions o;
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0) return "unexpected argument '" + a + "'";
+    if (!seen.insert(a).second) return a + " is given twice";
+    if (a == "--help") {
+      o.help = true;
+      continue;
+    }
+    if (a == "--offscreen") {
+      o.offscreen = true;
+      continue;
+    }
+    if (a == "--sample") {
+      o.sample = true;
+      continue;
+    }
+    static const std::set<std::string> with_value = {"--display", "--storage", "--seed", "--frames",
+                                                     "--log",     "--script",  "--ads",  "--promo"};
+    if (!with_value.count(a)) return "unknown option " + a;
+    if (i + 1 >= args.size()) return a + " needs a value";
+    const std::string& v = args[++i];
+    if (a == "--display") {
+      Size s;
+      if (!parse_display(v, s))
+        return "--display takes WIDTHxHEIGHT in pixels, each from 1 to " +
+               std::to_string(max_display_side) + ", e.g. 720x1280 (got '" + v + "')";
+      o.display = s;
+    } else if (a == "--storage") {
+      if (v.empty()) return "--storage needs a folder";
+      o.storage = v;
+    } else if (a == "--seed") {
+      std::uint64_t s = 0;
+      if (!parse_whole(v, s)) return "--seed takes a whole number, 0 or more (got '" + v + "')";
+      o.seed = s;
+    } else if (a == "--frames") {
+      long long n = 0;
+      if (!parse_whole(v, n) || n < 1)
+        return "--frames takes a whole number of steps, 1 or more (got '" + v + "')";
+      o.frames = n;
+    } else if (a == "--log") {
+      if (v.empty()) return "--log needs a file";
+      o.log_file = v;
+    } else if (a == "--script") {
+      if (v.empty()) return "--script needs a file";
+      o.script = v;
+    } else if (a == "--ads") {
+      if (v != "test" && v != "none" && v != "fail")
+        return "--ads takes test, none or fail (got '" + v + "')";
+      o.ads = v;
+    } else if (a == "--promo") {
+      if (v.empty()) return "--promo needs an address";
+      o.promo = v;
+    }
+  }
+  if (o.help) {
+    out = o;
+    return std::nullopt;
+  }
+  if (!o.script.empty() && o.frames)
+    return "--script and --frames do not go together: a scripted run ends with its script";
+  if (o.offscreen && o.script.empty() && !o.frames)
+    return "--offscreen needs --script FILE or --frames N, or the run would never end";
+  out = o;
+  return std::nullopt;
+}
+
+std::string cli_usage() {
+  return "usage:\n"
+         "  heartfill [options]                    the app in a window\n"
+         "  heartfill --offscreen --script FILE    runs a script with no window\n"
+         "  heartfill score HIS HER [--language N] prints the love score and the verdict\n"
+         "options:\n"
+         "  --offscreen       draw on an off-screen surface; needs no display\n"
+         "  --script FILE     run the input script FILE; the run ends with it\n"
+         "  --frames N        run N steps and end\n"
+         "  --display WxH     the display size in pixels to report (default: the desktop's;\n"
+         "                    720x1280 off-screen)\n"
+         "  --storage DIR     the storage area (default: the system's place for app data)\n"
+         "  --seed N          seed the random numbers with N, so a run repeats\n"
+         "  --log FILE        write the debug log to FILE instead of standard error\n"
+         "  --sample          show the sample sheet of fonts and art instead of the app\n"
+         "  --ads MODE        the test ad network: test, none or fail\n"
+         "  --promo URL       the promotion server's address\n"
+         "  --help            this text\n";
+}
+
+}  // namespace heartfill

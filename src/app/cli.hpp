@@ -1,0 +1,40 @@
+// The program's command line (everything but `heartfill score ...`, which cli_score handles):
+//
+//   heartfill [--offscreen] [--script FILE] [--frames N] [--display WxH] [--storage DIR]
+//             [--seed N] [--log FILE] [--sample] [--ads test|none|fail] [--promo URL] [--help]
+//
+// Every option is given at most once. --offscreen needs --script or --frames, since nothing
+// else would end the run; --script and --frames do not go together (a scripted run ends with
+// its script).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.hpp"
+
+namespace heartfill {
+
+struct CliOptions {
+  bool help = false;
+  bool offscreen = false;
+  bool sample = false;
+  std::optional<Size> display;
+  std::string storage;
+  std::optional<std::uint64_t> seed;
+  std::optional<long long> frames;
+  std::string log_file;
+  std::string script;
+  std::string ads;    // test, none or fail; empty when not given
+  std::string promo;  // the promotion server's address; empty when not given
+};
+
+// Parses the arguments after the program name. Returns the reason when they are bad.
+std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOptions& out);
+
+// The --help text.
+std::string cli_usage();
+
+}  // namespace heartfill
