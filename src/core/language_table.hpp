@@ -18,7 +18,7 @@ inline constexpr int e_text_font = 13;
 
 struct LanguageTable {
   // Entries 0 to 11 of each row (texts); entries 12 and 13 (font numbers) in fonts.
-  std::array<std::array<std::string, 12>, language_count> texts{};
+  std::array<std::array<std::string, 12>, language_count> texts;
   std::array<std::array<int, 2>, language_count> fonts{};
   bool filled = false;
 

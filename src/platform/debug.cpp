@@ -2,20 +2,17 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace heartfill {
 
 std::string format_number(double v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  if (v == std::floor(v) && std::fabs(v) < 1e18) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-    return buf;
-  }
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  if (v == 0) return "0";  // -0 too
+  // The shortest text in plain positional notation that reads back as the same number: whole
+  // numbers without a point, no exponent ever.
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return std::string(buf, res.ptr);
 }
 
