@@ -32,13 +32,8 @@ bool o_center_heart::face_is(std::string_view sprite_name) const {
 void o_center_heart::on_create() {
   VOKo_common_button::on_create();
   sprite_index = rt().sprite(face_idle);
-  ready = 0;
-  calculating = 0;
-  created = 0;
-  curr_val = 0;
-  max_val = 0;
+  reset_for_new_names();
   val = 0;
-  text.clear();
 }
 
 void o_center_heart::on_step() {

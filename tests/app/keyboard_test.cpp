@@ -1,0 +1,196 @@
+// The on-screen keyboard: its 29 keys, what each key types, the held look and its preview,
+// sliding between keys, and the keys' removal with their keyboard.
+#include "ui/keyboard.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app_world.hpp"
+#include "ui/back.hpp"
+#include "ui/k_button.hpp"
+#include "ui/letter.hpp"
+#include "ui/ok.hpp"
+#include "ui/space.hpp"
+#include "ui/text_field_her.hpp"
+#include "ui/text_field_his.hpp"
+#include "ui/ui_layout.hpp"
+
+namespace heartfill::testing {
+namespace {
+
+class Keyboard : public ::testing::Test {
+ protected:
+  AppWorld w{"keyboard"};
+  void SetUp() override {
+    w.settle();
+    w.tap(his_field);
+  }
+  std::string& typed() { return w.the<o_text_field_his>().myTXT; }
+  // The middle of the letter key at its place in the key table.
+  static Point middle(const ui::KeySpot& spot) { return {spot.x + 30, spot.y + 40}; }
+};
+
+TEST_F(Keyboard, Has29KeysAtTheirDepthsOverTheDimmedPanel) {
+  EXPECT_EQ(w.rt.count<o_keyboard>(), 1);
+  EXPECT_EQ(w.rt.count<o_k_button>(), 29);
+  EXPECT_EQ(w.rt.count<o_letter>(), 26);
+  EXPECT_EQ(w.rt.count<o_back>(), 1);
+  EXPECT_EQ(w.rt.count<o_space>(), 1);
+  EXPECT_EQ(w.rt.count<o_ok>(), 1);
+  EXPECT_EQ(w.the<o_keyboard>().depth, -100);
+  w.rt.each<o_k_button>([this](o_k_button& key) {
+    EXPECT_EQ(key.depth, -200);
+    EXPECT_EQ(key.parent.get(), &w.the<o_keyboard>());
+  });
+  std::vector<DrawCmd> panel = w.sprites_named("VOKs_white_block");
+  ASSERT_EQ(panel.size(), 1u);
+  EXPECT_DOUBLE_EQ(panel[0].x, -300);
+  EXPECT_DOUBLE_EQ(panel[0].y, -300);
+  EXPECT_DOUBLE_EQ(panel[0].xs, 14);
+  EXPECT_DOUBLE_EQ(panel[0].ys, 18.8);
+  EXPECT_EQ(panel[0].colour, c_black);
+  EXPECT_DOUBLE_EQ(panel[0].alpha, 0.5);
+}
+
+// Every letter key, tapped where the table puts it, types the letter its face shows.
+TEST_F(Keyboard, EveryLetterKeyTypesTheLetterOfItsFace) {
+  std::set<char> typed_letters;
+  for (const ui::KeySpot& spot : ui::key_table) {
+    if (spot.kind != ui::KeyKind::letter) continue;
+    const o_letter* key = nullptr;
+    w.rt.each<o_letter>([&](o_letter& k) {
+      if (k.x == spot.x && k.y == spot.y) key = &k;
+    });
+    ASSERT_NE(key, nullptr) << spot.letter;
+    EXPECT_EQ(key->sprite_index, w.rt.sprite("s_alphabet"));
+    EXPECT_EQ(key->image_speed, 0);
+    const char face = static_cast<char>('A' + static_cast<int>(key->image_index));
+    EXPECT_EQ(face, spot.letter);
+    typed().clear();
+    w.tap(middle(spot));
+    EXPECT_EQ(typed(), std::string(1, face)) << "key " << spot.letter;
+    typed_letters.insert(typed().empty() ? '?' : typed()[0]);
+  }
+  EXPECT_EQ(typed_letters.size(), 26u);
+  EXPECT_EQ(w.g().arr[25], "Z");
+}
+
+TEST_F(Keyboard, SpaceAndBackspaceEditTheText) {
+  w.type("AB");
+  w.tap(space_key);
+  EXPECT_EQ(typed(), "AB ");
+  w.tap(back_key);
+  w.tap(back_key);
+  EXPECT_EQ(typed(), "A");
+}
+
+TEST_F(Keyboard, BackspaceOnAnEmptyFieldDoesNothing) {
+  ASSERT_EQ(typed(), "");
+  w.tap(back_key);
+  EXPECT_EQ(typed(), "");
+  EXPECT_TRUE(w.rt.exists<o_keyboard>());
+  EXPECT_EQ(w.rt.count<o_k_button>(), 29);
+}
+
+TEST_F(Keyboard, AHeldKeyTurnsGreyAndShowsItsPreviewAboveTheFinger) {
+  const Point q{48, 780};
+  w.press(q);
+  const o_letter& key = *w.rt.first<o_letter>();  // Q comes first
+  ASSERT_EQ(key.x, 18);
+  EXPECT_EQ(key.pressed, 1);
+  EXPECT_EQ(key.image_blend, c_gray);
+  std::vector<DrawCmd> faces = w.sprites_named("s_alphabet");
+  ASSERT_EQ(faces.size(), 27u) << "26 faces and the preview";
+  const DrawCmd& preview = faces.back();  // drawn in the draw-end phase, after everything
+  EXPECT_EQ(preview.frame, 'Q' - 'A');
+  EXPECT_DOUBLE_EQ(preview.x, 18 - 30);
+  EXPECT_DOUBLE_EQ(preview.y, 740 - 170);
+  EXPECT_DOUBLE_EQ(preview.xs, 2);
+  EXPECT_DOUBLE_EQ(preview.ys, 2);
+  EXPECT_EQ(preview.colour, c_white);
+  EXPECT_EQ(typed(), "") << "a press types nothing";
+  w.release(q);
+  EXPECT_EQ(typed(), "Q");
+  EXPECT_EQ(key.pressed, 0);
+  EXPECT_EQ(key.image_blend, c_white);
+  EXPECT_EQ(w.sprites_named("s_alphabet").size(), 26u);
+}
+
+TEST_F(Keyboard, SlidingOntoAnotherKeyTypesTheSecond) {
+  const Point q{48, 780}, w_key{126, 780};
+  w.press(q);
+  w.move(w_key);
+  w.release(w_key);
+  EXPECT_EQ(typed(), "W");
+  w.rt.each<o_k_button>([](o_k_button& key) {
+    EXPECT_EQ(key.pressed, 0);
+    EXPECT_EQ(key.image_blend, c_white);
+  });
+  EXPECT_EQ(w.sprites_named("s_alphabet").size(), 26u) << "no preview left";
+}
+
+TEST_F(Keyboard, ReleasingOffEveryKeyTypesNothing) {
+  const Point q{48, 780};
+  w.press(q);
+  w.move(nowhere);
+  w.release(nowhere);
+  EXPECT_EQ(typed(), "");
+  EXPECT_TRUE(w.rt.exists<o_keyboard>());
+  EXPECT_EQ(w.rt.first<o_letter>()->image_blend, c_white);
+  EXPECT_EQ(w.rt.first<o_letter>()->pressed, 0);
+}
+
+TEST_F(Keyboard, PressingAnotherKeyLetsTheFirstGo) {
+  w.press({48, 780});
+  w.press({126, 780});  // a second press with no release between
+  int held = 0;
+  w.rt.each<o_k_button>([&held](o_k_button& key) { held += key.pressed == 1 ? 1 : 0; });
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(w.rt.first<o_letter>()->pressed, 0) << "Q was let go";
+}
+
+TEST_F(Keyboard, OkClosesTheKeyboardAndEveryKey) {
+  w.tap(ok_key);
+  EXPECT_FALSE(w.rt.exists<o_keyboard>());
+  EXPECT_EQ(w.rt.count<o_k_button>(), 0);
+}
+
+TEST_F(Keyboard, KeysGoWithinOneStepOfTheirKeyboard) {
+  w.rt.destroy(w.the<o_keyboard>());
+  EXPECT_EQ(w.rt.count<o_k_button>(), 29);
+  w.rt.step();
+  EXPECT_EQ(w.rt.count<o_k_button>(), 0);
+}
+
+TEST_F(Keyboard, LooksTheSameWhicheverFieldOpensIt) {
+  auto positions = [this] {
+    std::vector<std::pair<double, double>> out;
+    w.rt.each<o_k_button>([&out](o_k_button& k) { out.emplace_back(k.x, k.y); });
+    return out;
+  };
+  const auto for_his = positions();
+  w.tap(her_field);
+  EXPECT_EQ(positions(), for_his);
+  w.type("JULIET");
+  EXPECT_EQ(w.the<o_text_field_her>().myTXT, "JULIET");
+  EXPECT_EQ(typed(), "");
+}
+
+TEST_F(Keyboard, TypeNeedsAnOpenKeyboardAndKnownCharacters) {
+  ScriptHooks hooks = make_script_hooks(w.rt);
+  std::string why;
+  auto points = hooks.type_points("A B", why);
+  ASSERT_TRUE(points) << why;
+  ASSERT_EQ(points->size(), 3u);
+  EXPECT_EQ((*points)[0], std::make_pair(78.0, 875.0));
+  EXPECT_EQ((*points)[1], std::make_pair(268.0, 1065.0));
+  EXPECT_FALSE(hooks.type_points("Ab", why));
+  EXPECT_NE(why.find("character 2"), std::string::npos) << why;
+  w.tap(ok_key);
+  EXPECT_FALSE(hooks.type_points("A", why));
+  EXPECT_NE(why.find("no keyboard is open"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace heartfill::testing
