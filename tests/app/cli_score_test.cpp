@@ -28,8 +28,8 @@ TEST(ScoreCommand, PrintsTheScoreAndTheVerdictOfTheLanguage) {
       {{"score", "ROMEO", "JULIET"}, "56% You are well on your way to a common goal.\n"},
       {{"score", "JULIET", "ROMEO"}, "65% You are well on your way to a common goal.\n"},
       {{"score", "A", "A"}, "2% Forgive yourself and move on the hunt!\n"},
-      // Names are taken as given: lower case counts apart from capitals.
-      {{"score", "romeo", "JULIET"}, "56% You are well on your way to a common goal.\n"},
+      // Names are taken as given: lower-case "e" counts apart from "E" (ROMEO gives 56).
+      {{"score", "romeo", "JULIET"}, "65% You are well on your way to a common goal.\n"},
       {{"score", "ROMEO", "JULIET", "--language", "0"},
        "56% You are well on your way to a common goal.\n"},
   };
