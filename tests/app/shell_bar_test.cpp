@@ -8,6 +8,7 @@
 #include "shell/publisher.hpp"
 #include "shell/rate.hpp"
 #include "shell/rate_init.hpp"
+#include "shell/shell_state.hpp"
 #include "shell/twitter_button.hpp"
 #include "shell_fixture.hpp"
 #include "ui/center_heart.hpp"
@@ -228,6 +229,24 @@ TEST_F(Bar, SwitchDuringACountUpLeavesTheHeartIdle) {
       for (const std::string& line : c.lines) drawn += line + " ";
   EXPECT_NE(drawn.find("Entrez les deux"), std::string::npos) << drawn;
   EXPECT_EQ(drawn.find("TYPE"), std::string::npos) << drawn;
+}
+
+// The demo's closing line: the names, the score and the verdict of the shown result.
+TEST_F(Bar, DemoSummaryNamesTheResult) {
+  auto run = start();
+  auto* heart = run->rt->first<o_center_heart>();
+  run->rt->first<o_text_field_his>()->myTXT = "ROMEO";
+  run->rt->first<o_text_field_her>()->myTXT = "JULIET";
+  run->steps(1);
+  EXPECT_EQ(demo_summary(*run->rt), "ROMEO + JULIET: no result");
+  run->tap(heart->x + 20, heart->y);
+  run->steps(100);
+  ASSERT_EQ(heart->created, 1);
+  EXPECT_EQ(demo_summary(*run->rt),
+            "ROMEO + JULIET: 56% You are well on your way to a common goal.");
+  RoomDef bare{"bare", 800, 1280, {}, {}};
+  AppRun empty(shell_temp_dir("summary-bare"), {}, {bare});
+  EXPECT_EQ(demo_summary(*empty.rt), "no main screen");
 }
 
 }  // namespace
