@@ -1,0 +1,98 @@
+// One off-screen run of the real program over assets/love_test.script: the names typed on the
+// on-screen keys, the heart tapped, the verdict shown, and a picture of each stage written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+  std::string out;
+};
+
+// Runs `argv` in the folder `cwd` without a shell, with standard output captured and standard
+// error left to the test's own.
+RunResult run_in(const fs::path& cwd, const std::vector<std::string>& argv) {
+  RunResult r;
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return r;
+  const pid_t pid = ::fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  return r;
+}
+
+bool is_png(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char magic[8] = {};
+  in.read(magic, sizeof magic);
+  return in && std::string(magic, 8) == std::string("\x89PNG\r\n\x1a\n", 8);
+}
+
+TEST(LoveTestEndToEnd, TypesBothNamesTapsTheHeartAndShowsTheVerdict) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("heartfill-love-e2e-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const RunResult r = run_in(dir, {HEARTFILL_BINARY, "--offscreen", "--script",
+                                   std::string(HEARTFILL_ASSETS) + "/love_test.script", "--storage",
+                                   (dir / "storage").string()});
+  ASSERT_EQ(r.status, 0) << r.out;
+
+  // The one `state` line of the script.
+  ASSERT_NE(r.out.find("{\"step\":"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"room\":\"main\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"his\":\"ROMEO\",\"her\":\"JULIET\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"max_val\":56"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"created\":1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"calculating\":0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"text\":\"You are well on your way to a common goal.\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"keyboard\":false"), std::string::npos) << r.out;
+
+  std::vector<std::string> pictures;
+  for (const char* shot : {"love_test-1-idle.png", "love_test-2-typing.png",
+                           "love_test-3-counting.png", "love_test-4-result.png"}) {
+    const fs::path file = dir / shot;
+    ASSERT_TRUE(fs::exists(file)) << shot;
+    EXPECT_TRUE(is_png(file)) << shot;
+    std::ifstream in(file, std::ios::binary);
+    pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Four different screens: no two pictures are alike.
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    for (std::size_t j = i + 1; j < pictures.size(); ++j)
+      EXPECT_NE(pictures[i], pictures[j]) << "pictures " << i + 1 << " and " << j + 1;
+  fs::remove_all(dir);
+}
+
+}  // namespace
