@@ -52,6 +52,18 @@ SDL_FRect pixel_rect(double x0, double y0, double x1, double y1) {
                    static_cast<float>(b - t)};
 }
 
+// The SVG rasterised to fit in w x h (keeping its proportions), as ARGB8888.
+SDL_Surface* rasterise(const std::string& bytes, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  if (!raw) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  return argb;
+}
+
 }  // namespace
 
 DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, std::string art_dir,
@@ -87,22 +99,33 @@ SDL_Surface* DrawRenderer::make_frame_surface(const SpriteInfo& info, int frame,
       std::clamp(frame, 0, static_cast<int>(info.frames.size()) - 1))];
   const std::string* bytes = svg_bytes(file);
   if (!bytes) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-  SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-  if (rw) SDL_RWclose(rw);
+  SDL_Surface* raw = rasterise(*bytes, w, h);
+  if (raw && (raw->w < w || raw->h < h)) {
+    // The rasteriser keeps the picture's proportions: for a frame stretched unevenly, raster
+    // it large enough to cover w x h and stretch it down on the other axis.
+    const double f = std::max(static_cast<double>(w) / raw->w, static_cast<double>(h) / raw->h);
+    const int cw = static_cast<int>(std::ceil(raw->w * f));
+    const int ch = static_cast<int>(std::ceil(raw->h * f));
+    if (cw <= 2 * max_texture_side && ch <= 2 * max_texture_side) {
+      SDL_FreeSurface(raw);
+      raw = rasterise(*bytes, cw, ch);
+    }
+  }
   if (!raw) {
     if (log_) log_("art: cannot rasterise " + file + ": " + IMG_GetError());
     return nullptr;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (s) {
-    // The rasteriser keeps the picture's proportions and may come out a pixel off; the frame
-    // is made exactly w x h so that it copies one to one.
-    SDL_FillRect(s, nullptr, 0);
-    SDL_SetSurfaceBlendMode(raw, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(raw, nullptr, s, nullptr);
+  SDL_Surface* s = nullptr;
+  if (raw->w == w && raw->h == h) {
+    s = raw;
+  } else {
+    s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s && SDL_SoftStretchLinear(raw, nullptr, s, nullptr) != 0) {
+      SDL_FreeSurface(s);
+      s = nullptr;
+    }
+    SDL_FreeSurface(raw);
   }
-  SDL_FreeSurface(raw);
   if (s && info.name == alphabet_sprite) compose_letter(s, frame);
   ++counters_.art_rasterised;
   return s;

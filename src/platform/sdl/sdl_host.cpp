@@ -239,6 +239,11 @@ struct SdlHost::Impl {
   void pointer(InputEvent::Type type, double x, double y, Runtime& r) {
     double ax, ay;
     to_app_window(x, y, ax, ay);
+    app_pointer(type, ax, ay, r);
+  }
+
+  // A pointer event at a pixel of the reported window.
+  void app_pointer(InputEvent::Type type, double ax, double ay, Runtime& r) {
     if (type == InputEvent::Type::press) {
       pointer_down = true;
       pointer_to_panel = panel.is_open();
@@ -256,6 +261,16 @@ struct SdlHost::Impl {
       r.push_input({type, ax, ay, 0});
     }
     if (type == InputEvent::Type::release) pointer_down = false;
+  }
+
+  void key(int code, Runtime& r) {
+    // The back key answers an open question with no, as a system dialog would, and does not
+    // reach the app.
+    if (code == key_back && panel.is_open()) {
+      if (auto a = panel.answer(false)) post_answer(*a);
+      return;
+    }
+    r.push_input({InputEvent::Type::key, 0, 0, code});
   }
 
   void post_answer(const sdl::QuestionPanel::Answer& a) {
@@ -313,15 +328,7 @@ struct SdlHost::Impl {
         }
         case SDL_KEYDOWN: {
           if (ev.key.repeat) break;
-          const auto code = app_key(ev.key.keysym.sym);
-          if (!code) break;
-          // The back key answers an open question with no, as a system dialog would, and
-          // does not reach the app.
-          if (*code == key_back && panel.is_open()) {
-            if (auto a = panel.answer(false)) post_answer(*a);
-            break;
-          }
-          r.push_input({InputEvent::Type::key, 0, 0, *code});
+          if (const auto code = app_key(ev.key.keysym.sym)) key(*code, r);
           break;
         }
         default:
@@ -661,6 +668,18 @@ bool SdlHost::save_png(const std::string& path) {
     return false;
   }
   return true;
+}
+
+void SdlHost::inject(Runtime& rt, const InputEvent& event) {
+  if (event.type == InputEvent::Type::key) {
+    impl_->key(event.key, rt);
+  } else {
+    impl_->app_pointer(event.type, event.x, event.y, rt);
+  }
+  while (!impl_->pending.empty()) {
+    rt.post_async(impl_->pending.front().first, std::move(impl_->pending.front().second));
+    impl_->pending.pop_front();
+  }
 }
 
 std::optional<SurfacePixels> SdlHost::pixels() {

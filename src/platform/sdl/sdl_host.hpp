@@ -19,11 +19,9 @@
 #include <vector>
 
 #include "platform/host.hpp"
+#include "platform/runtime.hpp"
 
 namespace heartfill {
-
-class Runtime;
-class SpriteTable;
 
 struct SdlHostOptions {
   bool offscreen = false;
@@ -89,6 +87,10 @@ class SdlHost : public Host {
   bool save_png(const std::string& path) override;
 
   // --- tests and the benchmark ---
+  // Input as if it came from the system: a press, move or release at a pixel of the reported
+  // window (the panel takes it while a question is open), or a key by its app code (the back
+  // key answers an open question). Delivered to the runtime at once, as pump() would.
+  void inject(Runtime& rt, const InputEvent& event);
   // The rendering surface as last presented (the question panel included).
   std::optional<SurfacePixels> pixels();
   // Lines of text rendered by the font engine so far (the text cache's misses).

@@ -1,0 +1,156 @@
+// Text on the real fonts: Hindi shaped by its script, CJK wrapped by Unicode line breaking,
+// measuring that agrees with the rendered pixels, and the cache of rendered lines.
+#include <gtest/gtest.h>
+
+#include "core/language_table.hpp"
+#include "platform/canvas.hpp"
+#include "sdl_test_support.hpp"
+
+namespace heartfill::test {
+namespace {
+
+constexpr FontId hindi_text_font = 11;
+constexpr FontId simplified_text_font = 8;
+
+class TextRender : public ::testing::Test {
+ protected:
+  TextRender() {
+    core::scr_translation_table(table);
+    host.host->use_sprites(sprites);
+    list.transform.view = Rect{0, 0, 800, 600};
+    list.transform.port = Rect{0, 0, 800, 600};
+    list.transform.surface = Size{800, 600};
+  }
+
+  // Draws on white: what `fill` puts in the canvas, in black.
+  SurfacePixels draw(const std::function<void(Canvas&)>& fill) {
+    list.commands.clear();
+    Canvas c(list, sprites, host.host->metrics());
+    c.rect(0, 0, 800, 600, c_white, 1);
+    c.set_colour(c_black);
+    fill(c);
+    host.host->present(list);
+    return host.host->pixels().value();
+  }
+
+  // The columns that hold ink (a pixel darker than mid grey) in rows [y0, y1).
+  static std::pair<int, int> ink_columns(const SurfacePixels& p, int y0, int y1) {
+    int lo = p.width, hi = -1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (green_of(p.at(x, y)) < 128) {
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+    return {lo, hi};
+  }
+
+  OffscreenHost host;
+  SpriteTable sprites;
+  DrawList list;
+  core::LanguageTable table;
+};
+
+TEST_F(TextRender, HindiShapedByItsScriptIsNarrowerThanUnshaped) {
+  // Without the script the shaper leaves the conjunct and the vowel sign as separate glyphs.
+  OffscreenHost unshaped(HEARTFILL_ASSETS, false);
+  const std::string hindi = "हिन्दी";
+  const double shaped_w = host.host->metrics().text_width(hindi_text_font, hindi);
+  const double plain_w = unshaped.host->metrics().text_width(hindi_text_font, hindi);
+  EXPECT_GT(shaped_w, 0);
+  EXPECT_LT(shaped_w, plain_w);
+  // Latin text takes no script rules: the same width either way.
+  EXPECT_EQ(host.host->metrics().text_width(hindi_text_font, "Hindi"),
+            unshaped.host->metrics().text_width(hindi_text_font, "Hindi"));
+}
+
+TEST_F(TextRender, MeasuredWidthMatchesTheRenderedInk) {
+  // Centred on x = 400 by the measured width, the ink of a symmetric word is centred too; a
+  // measure from another size or font would shift or spill it.
+  for (FontId font : {0, 6, 12, 13}) {
+    const std::string word = "HOH";
+    const double w = host.host->metrics().text_width(font, word);
+    const SurfacePixels p = draw([&](Canvas& c) {
+      c.set_font(font);
+      c.set_halign(HAlign::center);
+      c.text(400, 100, word);
+    });
+    const auto [lo, hi] =
+        ink_columns(p, 100, 100 + static_cast<int>(host.host->metrics().line_height(font)));
+    ASSERT_LE(lo, hi) << "font " << font << " drew nothing";
+    EXPECT_GE(lo, 400 - w / 2 - 1) << "font " << font;
+    EXPECT_LE(hi, 400 + w / 2 + 1) << "font " << font;
+    const double left_gap = lo - (400 - w / 2);
+    const double right_gap = (400 + w / 2) - (hi + 1);
+    EXPECT_NEAR(left_gap, right_gap, 2) << "font " << font;
+  }
+}
+
+TEST_F(TextRender, ChineseVerdictsWrapWithin600AndNoLineStartsWithAStop) {
+  TextMetrics& m = host.host->metrics();
+  const double glyph = m.text_width(simplified_text_font, "的");
+  ASSERT_GT(glyph, 0);
+  // A run of ideographs that just fills 600 units, then a comma: breaking before the comma
+  // would fit one more ideograph on the first line, but a line may not start with "，".
+  const int fit = static_cast<int>(600 / glyph);
+  std::string tight;
+  for (int i = 0; i < fit; ++i) tight += "的";
+  tight += "，继续去狩猎吧！你还是去购物吧。";
+  // Every verdict of the two Chinese rows and the Japanese row, and all of them run together.
+  std::vector<std::pair<std::string, FontId>> texts = {{tight, simplified_text_font}};
+  std::string all;
+  for (int row : {1, 2, 5}) {
+    for (int e = 1; e <= 8; ++e) {
+      texts.emplace_back(table.entry(row, e), table.text_font(row));
+      if (row == 1) all += table.entry(row, e);
+    }
+  }
+  texts.emplace_back(all, simplified_text_font);
+  for (const auto& [text, font] : texts) {
+    const auto lines = break_lines(text, 600, font, m);
+    for (const std::string& line : lines) {
+      EXPECT_LE(m.text_width(font, line), 600) << line;
+      EXPECT_NE(line.rfind("。", 0), 0u) << "line starts with a full stop: " << line;
+      EXPECT_NE(line.rfind("，", 0), 0u) << "line starts with a comma: " << line;
+    }
+  }
+  const auto tight_lines = break_lines(tight, 600, simplified_text_font, m);
+  ASSERT_GE(tight_lines.size(), 2u);
+  EXPECT_EQ(tight_lines[1].rfind("的，", 0), 0u) << tight_lines[1];
+  EXPECT_GE(break_lines(all, 600, simplified_text_font, m).size(), 4u);
+
+  // Drawn as the heart draws its verdict, the ink stays in the 600 units of its column.
+  const SurfacePixels p = draw([&](Canvas& c) {
+    c.set_font(simplified_text_font);
+    c.text_ext(100, 50, all, 50, 600);
+  });
+  const auto [lo, hi] = ink_columns(p, 0, 600);
+  EXPECT_GE(lo, 100);
+  EXPECT_LE(hi, 700);
+  EXPECT_GT(hi, 600);  // the lines are full, not cut short
+}
+
+TEST_F(TextRender, ALineIsRenderedOnceWhileItStaysTheSame) {
+  auto frame = [&](const std::string& text, Colour colour) {
+    draw([&](Canvas& c) {
+      c.set_font(6);
+      c.set_colour(colour);
+      c.text(50, 50, text);
+      c.set_colour(c_black);
+      c.text(50, 150, "Her name");
+    });
+  };
+  frame("ROMEO", c_black);
+  const std::uint64_t first = host.host->text_renders();
+  EXPECT_EQ(first, 2u);
+  frame("ROMEO", c_black);
+  frame("ROMEO", c_black);
+  EXPECT_EQ(host.host->text_renders(), first);
+  frame("ROMEOS", c_black);  // a changed line is rendered anew, the other is not
+  EXPECT_EQ(host.host->text_renders(), first + 1);
+  frame("ROMEOS", c_red);  // the colour is part of the key
+  EXPECT_EQ(host.host->text_renders(), first + 2);
+}
+
+}  // namespace
+}  // namespace heartfill::test
