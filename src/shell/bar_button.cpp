@@ -1,5 +1,7 @@
 #include "shell/bar_button.hpp"
 
+#include <string>
+
 #include "shell/globals.hpp"
 #include "shell/settings_io.hpp"
 #include "shell/shell_layout.hpp"
@@ -20,6 +22,11 @@ void BarButton::on_tap_released() {
 
 void BarButton::save_and_open(const std::string& url) {
   VOK_save_data(rt());
+  // Links are set by the start-up element; a main screen started without it has none.
+  if (url.empty()) {
+    rt().log(std::string(kind_name()) + ": no link is set; nothing is opened");
+    return;
+  }
   rt().host().open_url(url);
 }
 

@@ -3,6 +3,7 @@
 // kind gives its art and its action.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "ui/common_button.hpp"
@@ -18,7 +19,7 @@ class BarButton : public VOKo_common_button {
   virtual std::string_view art() const = 0;
   // Runs on a tap released over the button while no keyboard is open.
   virtual void act() = 0;
-  // Writes the settings file, then opens the link.
+  // Writes the settings file, then opens the link (an empty link is logged, not opened).
   void save_and_open(const std::string& url);
 };
 

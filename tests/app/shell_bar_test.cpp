@@ -88,6 +88,19 @@ TEST_F(Bar, LinkButtonsWriteTheFileThenOpenTheirLink) {
   EXPECT_THAT(run->host.opened_urls, ElementsAre(g.facebook_page, g.twitter_page, g.pub_location));
 }
 
+// A main screen without the start-up element has no links and no rate counters: a tap writes
+// nothing and opens nothing, and says so.
+TEST(BarWithoutStartUp, TapsOpenNothingAndWriteNothing) {
+  AppRun run(shell_temp_dir("bar-bare"), {}, {shell_test_main_room()});
+  run.steps(settle_steps);
+  auto* facebook = run.rt->first<VOKo_facebook>();
+  ASSERT_NE(facebook, nullptr);
+  run.tap(facebook->x, facebook->y);
+  EXPECT_THAT(run.host.opened_urls, IsEmpty());
+  EXPECT_FALSE(run.host.storage().exists("QRM_save.txt"));
+  EXPECT_EQ(run.host.log_lines.back(), "VOKo_facebook: no link is set; nothing is opened");
+}
+
 // Before the third start: the rate button switches the prompt off for good.
 TEST_F(Bar, RateButtonSwitchesThePromptOffForGood) {
   {
