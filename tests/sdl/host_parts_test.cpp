@@ -1,0 +1,183 @@
+// The SDL host's small pure parts: the font table, desktop links, the PNG header check and the
+// command line.
+#include <gtest/gtest.h>
+
+#include "app/cli.hpp"
+#include "platform/sdl/font_table.hpp"
+#include "platform/sdl/links.hpp"
+#include "platform/sdl/png_header.hpp"
+#include "sdl_test_support.hpp"
+
+namespace heartfill::test {
+namespace {
+
+std::string full_table() {
+  std::string t = "# comment\n\n";
+  for (int id = 0; id < font_count; ++id)
+    t += std::to_string(id) + " | Noto Sans | Regular | 30 | - | 0\n";
+  return t;
+}
+
+TEST(FontTable, TheShippedTableNamesEveryFont) {
+  sdl::FontTable t;
+  ASSERT_EQ(sdl::load_font_table(std::string(HEARTFILL_ASSETS) + "/fonts.txt", t), std::nullopt);
+  EXPECT_EQ(t[5].script, "Deva");
+  EXPECT_EQ(t[11].script, "Deva");
+  EXPECT_EQ(t[2].family, "Noto Sans CJK SC");
+  EXPECT_EQ(t[2].collection_index, 2);
+  EXPECT_EQ(t[3].collection_index, 3);
+  EXPECT_EQ(t[4].collection_index, 1);
+  EXPECT_EQ(t[font_percent].style, "Bold");
+  EXPECT_GT(t[font_percent].pixel_size, t[font_button].pixel_size);
+  EXPECT_TRUE(t[0].script.empty());
+}
+
+TEST(FontTable, BadTablesNameTheLine) {
+  struct Case {
+    std::string text;
+    std::string expect;  // part of the message
+  };
+  const std::string good = full_table();
+  const std::vector<Case> cases = {
+      {good + "3 | Noto Sans | Regular | 30 | - | 0\n", "line 17: font 3 is listed twice"},
+      {"0 | Noto Sans | Regular | 30 | -\n", "line 1: expected 6 fields"},
+      {"14 | Noto Sans | Regular | 30 | - | 0\n", "line 1: the id must be"},
+      {"x | Noto Sans | Regular | 30 | - | 0\n", "line 1: the id must be"},
+      {"0 |  | Regular | 30 | - | 0\n", "line 1: the family is empty"},
+      {"0 | Noto Sans | Regular | 3.5 | - | 0\n", "line 1: the pixel size"},
+      {"0 | Noto Sans | Regular | 30 | Devanagari | 0\n", "line 1: the script"},
+      {"0 | Noto Sans | Regular | 30 | - | -1\n", "line 1: the collection index"},
+      {"0 | Noto Sans | Regular | 30 | - | 0\n", "font 1 is missing"},
+  };
+  for (const Case& c : cases) {
+    sdl::FontTable t;
+    const auto err = sdl::parse_font_table(c.text, t);
+    ASSERT_TRUE(err) << c.text;
+    EXPECT_NE(err->find(c.expect), std::string::npos) << *err;
+  }
+  sdl::FontTable t;
+  EXPECT_EQ(sdl::parse_font_table(good, t), std::nullopt);
+}
+
+TEST(DesktopLinks, OnlyWebAndStoreAddressesOpen) {
+  const std::string store = "https://play.google.com/store/apps";
+  struct Case {
+    std::string url;
+    std::optional<std::string> opened;
+  };
+  const std::vector<Case> cases = {
+      {"https://example.com/page?a=1", "https://example.com/page?a=1"},
+      {"HTTP://example.com/", "HTTP://example.com/"},
+      {"market://details?id=com.example.app", store + "/details?id=com.example.app"},
+      // The id comes from a promotion server: it cannot add parameters or leave the page.
+      {"market://details?id=x&referrer=y/../z", store + "/details?id=x%26referrer%3Dy%2F..%2Fz"},
+      {"market://search?q=pub:Example Publisher", store + "/search?q=pub%3AExample%20Publisher"},
+      {"market://launch?id=x", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+      {"javascript:alert(1)", std::nullopt},
+      {"intent://scan/#Intent;scheme=zxing;end", std::nullopt},
+      {"/usr/bin/xterm", std::nullopt},
+      {"https://example.com/a b", std::nullopt},
+      {"https://example.com/\n--flag", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(sdl::desktop_address(c.url, store, why), c.opened) << c.url;
+    if (!c.opened) {
+      EXPECT_FALSE(why.empty()) << c.url;
+    }
+  }
+}
+
+std::string png_bytes(std::uint32_t w, std::uint32_t h) {
+  std::string d("\x89PNG\r\n\x1a\n", 8);
+  d += std::string("\0\0\0\x0d", 4) + "IHDR";
+  for (std::uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) d += static_cast<char>((v >> shift) & 255);
+  d += std::string("\x08\x06\0\0\0", 5);
+  return d;
+}
+
+TEST(PngHeader, SizeComesFromTheHeaderAlone) {
+  const auto s = sdl::png_size(png_bytes(5000, 12));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->width, 5000u);
+  EXPECT_EQ(s->height, 12u);
+  EXPECT_FALSE(sdl::png_size(png_bytes(5000, 12).substr(0, 23)));  // cut short
+  EXPECT_FALSE(sdl::png_size(png_bytes(0, 12)));
+  std::string not_ihdr = png_bytes(10, 10);
+  not_ihdr[12] = 'X';
+  EXPECT_FALSE(sdl::png_size(not_ihdr));
+  EXPECT_FALSE(sdl::png_size("GIF89a" + std::string(30, '\0')));
+  EXPECT_FALSE(sdl::png_size("<svg xmlns=\"http://www.w3.org/2000/svg\"/>"));
+}
+
+TEST(CommandLine, GoodCommandLines) {
+  CliOptions o;
+  ASSERT_EQ(parse_cli({"--offscreen", "--script", "s.txt", "--display", "720x1280", "--storage",
+                       "/tmp/x", "--seed", "42", "--log", "l.txt", "--sample", "--ads", "fail",
+                       "--promo", "http://127.0.0.1:1/p"},
+                      o),
+            std::nullopt);
+  EXPECT_TRUE(o.offscreen);
+  EXPECT_TRUE(o.sample);
+  EXPECT_EQ(o.script, "s.txt");
+  ASSERT_TRUE(o.display);
+  EXPECT_EQ(o.display->w, 720);
+  EXPECT_EQ(o.display->h, 1280);
+  EXPECT_EQ(o.storage, "/tmp/x");
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.log_file, "l.txt");
+  EXPECT_EQ(o.ads, "fail");
+  EXPECT_EQ(o.promo, "http://127.0.0.1:1/p");
+
+  CliOptions w;
+  ASSERT_EQ(parse_cli({}, w), std::nullopt);
+  EXPECT_FALSE(w.offscreen);
+  CliOptions f;
+  ASSERT_EQ(parse_cli({"--offscreen", "--frames", "10"}, f), std::nullopt);
+  EXPECT_EQ(f.frames, 10);
+  CliOptions h;
+  ASSERT_EQ(parse_cli({"--help", "--offscreen"}, h), std::nullopt);
+  EXPECT_TRUE(h.help);
+}
+
+TEST(CommandLine, BadCommandLinesSayWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string expect;
+  };
+  const std::vector<Case> cases = {
+      {{"--offscreen"}, "needs --script FILE or --frames N"},
+      {{"--offscreen", "--script", "a", "--frames", "3"}, "do not go together"},
+      {{"--display", "720"}, "--display takes WIDTHxHEIGHT"},
+      {{"--display", "0x1280"}, "--display takes"},
+      {{"--display", "720x-5"}, "--display takes"},
+      {{"--display", "99999x10"}, "--display takes"},
+      {{"--seed", "-1"}, "--seed takes a whole number"},
+      {{"--seed", "12abc"}, "--seed takes a whole number"},
+      {{"--frames", "0"}, "--frames takes"},
+      {{"--ads", "maybe"}, "--ads takes test, none or fail"},
+      {{"--script"}, "--script needs a value"},
+      {{"--seed", "1", "--seed", "2"}, "--seed is given twice"},
+      {{"--colour"}, "unknown option --colour"},
+      {{"extra"}, "unexpected argument 'extra'"},
+  };
+  for (const Case& c : cases) {
+    CliOptions o;
+    const auto err = parse_cli(c.args, o);
+    ASSERT_TRUE(err) << c.expect;
+    EXPECT_NE(err->find(c.expect), std::string::npos) << *err;
+  }
+}
+
+TEST(CommandLine, HelpListsEveryOption) {
+  const std::string usage = cli_usage();
+  for (const char* opt : {"--offscreen", "--script", "--frames", "--display", "--storage",
+                          "--seed", "--log", "--sample", "--ads", "--promo", "--help", "score"})
+    EXPECT_NE(usage.find(opt), std::string::npos) << opt;
+}
+
+}  // namespace
+}  // namespace heartfill::test
