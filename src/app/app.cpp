@@ -82,14 +82,19 @@ ScriptHooks make_script_hooks(Runtime& rt) {
       return std::nullopt;
     }
     std::vector<std::pair<double, double>> points;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      auto point = key_middle(rt.sprites(), text[i]);
+    std::size_t place = 0;  // in characters, for the message
+    for (std::size_t i = 0; i < text.size(); ++place) {
+      // One UTF-8 sequence: its lead byte and the continuation bytes after it.
+      std::size_t end = i + 1;
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+      auto point = end == i + 1 ? key_middle(rt.sprites(), text[i]) : std::nullopt;
       if (!point) {
-        why = "'type' can only type the capitals A to Z and the blank; character " +
-              std::to_string(i + 1) + " of \"" + text + "\" has no key";
+        why = "'type' can only type the capitals A to Z and the blank: character " +
+              std::to_string(place + 1) + " (\"" + text.substr(i, end - i) + "\") has no key";
         return std::nullopt;
       }
       points.push_back(*point);
+      i = end;
     }
     return points;
   };

@@ -186,7 +186,9 @@ TEST_F(Keyboard, TypeNeedsAnOpenKeyboardAndKnownCharacters) {
   EXPECT_EQ((*points)[0], std::make_pair(78.0, 875.0));
   EXPECT_EQ((*points)[1], std::make_pair(268.0, 1065.0));
   EXPECT_FALSE(hooks.type_points("Ab", why));
-  EXPECT_NE(why.find("character 2"), std::string::npos) << why;
+  EXPECT_NE(why.find("character 2 (\"b\")"), std::string::npos) << why;
+  EXPECT_FALSE(hooks.type_points("\u00c9A\u00c9", why));
+  EXPECT_NE(why.find("character 1 (\"\u00c9\")"), std::string::npos) << why;
   w.tap(ok_key);
   EXPECT_FALSE(hooks.type_points("A", why));
   EXPECT_NE(why.find("no keyboard is open"), std::string::npos) << why;
