@@ -1,6 +1,5 @@
-// VOKo_facebook: the bottom-bar button that writes the settings file and opens the maker's social
-// page
-// (`facebook_page`).
+// VOKo_facebook: a bottom-bar button. A tap writes the settings file and opens the maker's
+// social page (`facebook_page`).
 #pragma once
 
 #include "shell/bar_button.hpp"

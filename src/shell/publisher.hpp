@@ -1,6 +1,5 @@
-// VOKo_publisher: the bottom-bar button that writes the settings file and opens the publisher's
-// page in the app store
-// (`pub_location`).
+// VOKo_publisher: a bottom-bar button. A tap writes the settings file and opens the
+// publisher's page in the app store (`pub_location`).
 #pragma once
 
 #include "shell/bar_button.hpp"

@@ -1,6 +1,5 @@
-// o_twitter_button: the bottom-bar button that writes the settings file and opens the maker's
-// account
-// (`twitter_page`).
+// o_twitter_button: a bottom-bar button. A tap writes the settings file and opens the maker's
+// account (`twitter_page`).
 #pragma once
 
 #include "shell/bar_button.hpp"
