@@ -42,7 +42,8 @@ struct AppRun {
     if (rooms.empty()) rooms = {make_startup_room(), shell_test_main_room()};
     auto g = std::make_unique<Globals>();
     g->seed = 1234;
-    rt = std::make_unique<Runtime>(host, load_sprites(HEARTFILL_ASSETS), std::move(rooms), std::move(g));
+    rt = std::make_unique<Runtime>(host, load_sprites(HEARTFILL_ASSETS), std::move(rooms),
+                                   std::move(g));
     rt->start();
   }
 
