@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <fstream>
+#include <set>
 
 #include "build_settings.hpp"
 #include "shell/init.hpp"
@@ -140,6 +142,23 @@ TEST(SettingsIo, WriteThenReadGivesBackEveryValue) {
   EXPECT_EQ(g.sound, 2);
   EXPECT_EQ(g.highScore, 97);
   EXPECT_EQ(g.language, 9);
+}
+
+// A write that fails leaves the values in memory as they are and says so; the run goes on.
+TEST(SettingsIo, FailedWriteIsLoggedAndChangesNothingInMemory) {
+  const auto storage = shell_temp_dir("io-fail");
+  AppRun run(storage);
+  ASSERT_TRUE(run.reach_main());
+  // A file where the storage folder was: no write can land.
+  std::filesystem::remove_all(storage);
+  { std::ofstream(storage.string()) << "in the way"; }
+  run.g().language = 9;
+  EXPECT_FALSE(VOK_save_data(*run.rt));
+  EXPECT_EQ(run.g().language, 9);
+  EXPECT_EQ(run.rt->first<VOKo_rate_init>()->rate_count, 1);
+  EXPECT_EQ(run.host.log_lines.back(),
+            "VOK_save_data: the settings file QRM_save.txt was not written");
+  std::filesystem::remove(storage);
 }
 
 struct LinkCase {
