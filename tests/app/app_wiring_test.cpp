@@ -85,6 +85,11 @@ TEST(StateLine, DescribesTheMainScreen) {
   w.enter_names("ROMEO", "JULIET");
   w.tap(heart_middle);
   while (w.the<o_center_heart>().created == 0) w.rt.step();
+  // Bounds as a screen fit on a 720 x 1280 display would leave them.
+  w.g().bLeftX = 0;
+  w.g().bRightX = 800;
+  w.g().bUpY = -71;
+  w.g().bDownY = 1351;
   const std::string line = make_script_hooks(w.rt).state();
   const std::string expected_start =
       "{\"step\":" + std::to_string(w.rt.frame()) +
@@ -92,7 +97,7 @@ TEST(StateLine, DescribesTheMainScreen) {
       "\"heart\":{\"ready\":0,\"calculating\":0,\"created\":1,\"curr_val\":56,\"max_val\":56,"
       "\"val\":56,\"text\":\"You are well on your way to a common goal.\",\"face\":\"sprite6\"},"
       "\"keyboard\":false,\"rewarded_ready\":0,\"rewarded_displayed\":0,"
-      "\"bounds\":{\"bLeftX\":0,\"bRightX\":0,\"bUpY\":0,\"bDownY\":0},\"rate\":null,"
+      "\"bounds\":{\"bLeftX\":0,\"bRightX\":800,\"bUpY\":-71,\"bDownY\":1351},\"rate\":null,"
       "\"question\":null}";
   EXPECT_EQ(line, expected_start);
 }

@@ -25,6 +25,17 @@ double tween_value(Curve curve, double from, double to, double seconds, int upda
   return from + curve_value(curve, updates * dt / seconds) * (to - from);
 }
 
+// The length of a pop-in, from the scale after its first update: the elastic curve rises
+// steeply at its start, so the first value tells the length apart.
+double pop_in_seconds(double first) {
+  double lo = 0.2, hi = 0.5;
+  for (int i = 0; i < 100; ++i) {
+    const double mid = (lo + hi) / 2;
+    (curve_value(Curve::elastic, dt / mid) > first ? lo : hi) = mid;
+  }
+  return lo;
+}
+
 TEST(SharedButtons, PopInAlongTheElasticCurveOverSlightlyDifferentTimes) {
   AppWorld w{"popin"};
   o_text_field_his& his = w.the<o_text_field_his>();
@@ -37,17 +48,8 @@ TEST(SharedButtons, PopInAlongTheElasticCurveOverSlightlyDifferentTimes) {
     her_scales.push_back(her.image_xscale);
     EXPECT_EQ(his.image_xscale, his.image_yscale);
   }
-  // The length of each pop-in, from its first value (the curve rises steeply at the start).
-  auto duration = [](double first) {
-    double lo = 0.2, hi = 0.5;
-    for (int i = 0; i < 100; ++i) {
-      const double mid = (lo + hi) / 2;
-      (curve_value(Curve::elastic, dt / mid) > first ? lo : hi) = mid;
-    }
-    return lo;
-  };
   for (const auto* scales : {&his_scales, &her_scales}) {
-    const double seconds = duration((*scales)[0]);
+    const double seconds = pop_in_seconds((*scales)[0]);
     EXPECT_GE(seconds, 0.2);
     EXPECT_LE(seconds, 0.5);
     double peak = 0;
@@ -58,7 +60,42 @@ TEST(SharedButtons, PopInAlongTheElasticCurveOverSlightlyDifferentTimes) {
     EXPECT_GT(peak, 1.1) << "the elastic curve overshoots";
     EXPECT_EQ(scales->back(), 1) << "and ends exactly at 1";
   }
-  EXPECT_NE(duration(his_scales[0]), duration(her_scales[0]));
+  EXPECT_NE(pop_in_seconds(his_scales[0]), pop_in_seconds(her_scales[0]));
+}
+
+// The growth, being the newer animation, shows while it runs; when it ends before the pop-in,
+// the pop-in shows again until it ends at exactly 1.
+TEST(SharedButtons, APressDuringThePopInShowsTheGrowthThenThePopInAgain) {
+  for (std::uint64_t seed = 1; seed < 20; ++seed) {
+    AppWorld w{"popin-press"};
+    w.rt.seed(seed);
+    w.rt.restart_room();  // the room again, its pop-ins drawn from this seed
+    w.rt.step();
+    o_text_field_her& her = w.the<o_text_field_her>();
+    w.rt.step();
+    const double seconds = pop_in_seconds(her.image_xscale);
+    if (seconds < 0.4) continue;  // the growth must end well before the pop-in
+    w.rt.step();
+    w.press(her_field);  // the pop-in's third update
+    // The growth reads its start at its first update, after the older pop-in has moved on.
+    const double from = tween_value(Curve::elastic, 0, 1, seconds, 4);
+    for (int i = 1; i <= 12; ++i) {
+      w.rt.step();
+      EXPECT_NEAR(her.image_xscale, tween_value(Curve::elastic, from, 1.2, 0.2, i), 1e-6) << i;
+    }
+    // Twelve steps of 1/60 s add up to the growth's 0.2 s only within rounding, so the growth may
+    // still show its end value in one more update; from the one after, the pop-in shows.
+    w.rt.step();
+    for (int i = 3 + 12 + 2; i * dt < seconds; ++i) {
+      w.rt.step();
+      EXPECT_NEAR(her.image_xscale, tween_value(Curve::elastic, 0, 1, seconds, i), 1e-6) << i;
+    }
+    w.steps(3);
+    EXPECT_EQ(her.image_xscale, 1);
+    EXPECT_EQ(her.clicked, 1) << "still held";
+    return;
+  }
+  FAIL() << "no seed gave a pop-in long enough";
 }
 
 TEST(SharedButtons, APressGrowsAndReddensTheButtonAndAnyReleaseSettlesIt) {
