@@ -174,8 +174,8 @@ TEST(CommandLine, BadCommandLinesSayWhy) {
 
 TEST(CommandLine, HelpListsEveryOption) {
   const std::string usage = cli_usage();
-  for (const char* opt : {"--offscreen", "--script", "--frames", "--display", "--storage",
-                          "--seed", "--log", "--sample", "--ads", "--promo", "--help", "score"})
+  for (const char* opt : {"--offscreen", "--script", "--frames", "--display", "--storage", "--seed",
+                          "--log", "--sample", "--ads", "--promo", "--help", "score"})
     EXPECT_NE(usage.find(opt), std::string::npos) << opt;
 }
 

@@ -1,9 +1,10 @@
 // The yes/no question panel: its taps, its queue, and in the host: drawn over the app, taking
 // the taps and the back key away from the app while it is open, answering by dialog events.
+#include "platform/sdl/question_panel.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_host.hpp"
-#include "platform/sdl/question_panel.hpp"
 #include "sdl_test_support.hpp"
 
 namespace heartfill::test {
@@ -11,8 +12,12 @@ namespace {
 
 const Rect view{0, 0, 800, 1280};
 
-double mid_x(const Rect& r) { return r.x + r.w / 2; }
-double mid_y(const Rect& r) { return r.y + r.h / 2; }
+double mid_x(const Rect& r) {
+  return r.x + r.w / 2;
+}
+double mid_y(const Rect& r) {
+  return r.y + r.h / 2;
+}
 
 class Panel : public ::testing::Test {
  protected:

@@ -428,6 +428,17 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     return nullptr;
   }
   m.subsystems = true;
+  if (!options.offscreen) {
+    // With no display SDL falls back to video drivers that show nothing; a window there
+    // would run unseen and never end.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+      error = "no display to open a window on (SDL found only the '" + name +
+              "' video driver); run with --offscreen to run without a window";
+      return nullptr;
+    }
+  }
 
   if (options.offscreen) {
     m.display = options.display.value_or(offscreen_display);

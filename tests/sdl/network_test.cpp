@@ -1,0 +1,194 @@
+// HTTP requests and picture loads against a loopback server: replies and failures arrive as
+// async records, redirects and schemes are limited, bodies are capped, and a downloaded
+// picture is only ever decoded as a PNG of a sensible size.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "sdl_test_support.hpp"
+
+namespace heartfill::test {
+namespace {
+
+class Network : public ::testing::Test {
+ protected:
+  Network() {
+    server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.body, "text/plain");
+    });
+    server.Post("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(2 << 20, 'x'), "text/plain");
+    });
+    server.Post("/fail", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("com.example.error.page", "text/plain");
+    });
+    // /hop/N redirects N more times before landing on /echo.
+    server.Post(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      const int n = std::stoi(req.matches[1]);
+      res.status = 307;
+      res.set_header("Location", n <= 1 ? "/echo" : "/hop/" + std::to_string(n - 1));
+    });
+    server.Post("/to-file", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 307;
+      res.set_header("Location", "file:///etc/hostname");
+    });
+    server.Get("/pic.png", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(png, "image/png");
+    });
+    server.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
+      // A header that claims 5000 x 10: refused before anything decodes it.
+      std::string d("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\0\x0a\x08\x06\0\0\0", 33);
+      res.set_content(d + std::string(100, '\0'), "image/png");
+    });
+    server.Get("/pic.svg", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect "
+          "width=\"10\" height=\"10\"/></svg>",
+          "image/png");
+    });
+    server.set_keep_alive_max_count(1);  // one request a connection: stop() need not wait
+    port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    rt = std::make_unique<Runtime>(*host.host, SpriteTable{},
+                                   std::vector<RoomDef>{RoomDef{"test", 800, 600, {}, {}}});
+    host.host->attach(*rt);
+    rt->start();
+    recorder = &rt->create<Recorder>(0, 0, 0);
+    png = make_png();
+  }
+  ~Network() override {
+    server.stop();
+    thread.join();
+  }
+
+  // A 40 x 30 PNG: the host's own screenshot of a frame filled with blue.
+  std::string make_png() {
+    SdlHostOptions o;
+    o.offscreen = true;
+    o.assets_dir = HEARTFILL_ASSETS;
+    o.storage_dir = host.storage.str();
+    o.log = [](const std::string&) {};
+    std::string error;
+    auto painter = SdlHost::create(o, error);
+    SpriteTable none;
+    painter->use_sprites(none);
+    DrawList list;
+    list.transform = ViewTransform{Rect{0, 0, 40, 30}, Rect{0, 0, 40, 30}, Size{40, 30}};
+    DrawCmd fill;
+    fill.kind = DrawCmd::Kind::rect;
+    fill.x2 = 40;
+    fill.y2 = 30;
+    fill.colour = make_colour(0, 0, 255);
+    list.commands.push_back(fill);
+    painter->present(list);
+    const auto path = host.storage.path() / "blue.png";
+    EXPECT_TRUE(painter->save_png(path.string()));
+    return read_file(path);
+  }
+
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+  }
+
+  // Steps until a record of `kind` arrives (a bounded wait for the other thread, not a timing).
+  AsyncRecord await(AsyncKind kind) {
+    for (int i = 0; i < 5000; ++i) {
+      rt->step();
+      for (auto it = recorder->events.begin(); it != recorder->events.end(); ++it)
+        if (it->first == kind) {
+          AsyncRecord r = it->second;
+          recorder->events.erase(it);
+          return r;
+        }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ADD_FAILURE() << "no async record arrived";
+    return {};
+  }
+
+  OffscreenHost host;
+  httplib::Server server;
+  int port = 0;
+  std::thread thread;
+  std::string png;
+  std::unique_ptr<Runtime> rt;
+  Recorder* recorder = nullptr;
+};
+
+TEST_F(Network, RepliesAndFailuresOfPosts) {
+  struct Case {
+    std::string url;
+    std::string body;
+    double status;
+    double http_status;  // -1: any
+    std::string result;  // checked when status is 0
+  };
+  const std::vector<Case> cases = {
+      {url("/echo"), "com.example.promoted", 0, 200, "com.example.promoted"},
+      {url("/echo"), "", 0, 200, ""},
+      {url("/hop/3"), "three redirects", 0, 200, "three redirects"},
+      {url("/hop/4"), "four redirects", -1, -1, ""},
+      {url("/fail"), "", -1, 500, ""},  // an error page is no reply to act on
+      {url("/missing"), "", -1, 404, ""},
+      {url("/big"), "", -1, -1, ""},  // longer than the cap
+      {url("/to-file"), "", -1, -1, ""},
+      {"ftp://127.0.0.1:" + std::to_string(port) + "/x", "", -1, -1, ""},
+      {"http://127.0.0.1:1/closed", "", -1, -1, ""},
+  };
+  for (const Case& c : cases) {
+    const int id = host.host->http_post(c.url, c.body);
+    const AsyncRecord r = await(AsyncKind::http);
+    EXPECT_EQ(r.number("id"), id) << c.url;
+    EXPECT_EQ(r.number("status"), c.status) << c.url;
+    if (c.http_status >= 0) {
+      EXPECT_EQ(r.number("http_status"), c.http_status) << c.url;
+    }
+    if (c.status == 0) {
+      EXPECT_EQ(r.text("result"), c.result) << c.url;
+    }
+  }
+}
+
+TEST_F(Network, APngPictureLoadsAndDraws) {
+  const SpriteId pic = rt->sprites().add_picture("promo");
+  host.host->load_image(url("/pic.png"), pic);
+  const AsyncRecord r = await(AsyncKind::image_loaded);
+  EXPECT_EQ(r.number("id"), pic);
+  EXPECT_EQ(r.number("status"), 0);
+  ASSERT_TRUE(rt->sprites().picture_exists(pic));
+  EXPECT_EQ(rt->sprites().get(pic)->width, 40);
+  EXPECT_EQ(rt->sprites().get(pic)->height, 30);
+
+  DrawList list;
+  list.transform = ViewTransform{Rect{0, 0, 800, 600}, Rect{0, 0, 800, 600}, Size{800, 600}};
+  Canvas c(list, rt->sprites(), host.host->metrics());
+  c.sprite(pic, 0, 100, 100, 2, 2, 0, c_white, 1);
+  host.host->present(list);
+  const SurfacePixels p = host.host->pixels().value();
+  EXPECT_TRUE(near_rgb(p.at(170, 150), 0, 0, 255));
+  EXPECT_TRUE(near_rgb(p.at(185, 150), 0, 0, 0));
+}
+
+TEST_F(Network, PicturesThatAreNotSensiblePngsAreRefused) {
+  for (const std::string path : {"/huge.png", "/pic.svg", "/missing.png"}) {
+    const SpriteId pic = rt->sprites().add_picture("promo" + path);
+    host.host->load_image(url(path), pic);
+    const AsyncRecord r = await(AsyncKind::image_loaded);
+    EXPECT_EQ(r.number("id"), pic) << path;
+    EXPECT_LT(r.number("status"), 0) << path;
+    EXPECT_FALSE(rt->sprites().picture_exists(pic)) << path;
+  }
+  // The reasons are in the log.
+  std::string log;
+  for (const auto& l : host.log) log += l + "\n";
+  EXPECT_NE(log.find("larger than 4096"), std::string::npos) << log;
+  EXPECT_NE(log.find("not a PNG"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace heartfill::test

@@ -1,0 +1,212 @@
+// The real program, run as a user runs it: its command line, exit statuses, off-screen runs and
+// their pictures, the log file, and (under Xvfb) a window driven by a script.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/sdl/png_header.hpp"
+#include "sdl_test_support.hpp"
+
+namespace heartfill::test {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs the program with `args`; `env` is put before it (e.g. "DISPLAY=:5"). No display is
+// inherited unless given.
+Outcome run_program(const std::vector<std::string>& args, const std::string& env = "") {
+  TempDir dir("run");
+  std::string cmd =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " " + quote(HEARTFILL_BINARY);
+  for (const std::string& a : args) cmd += " " + quote(a);
+  cmd += " >" + quote((dir.path() / "out").string()) + " 2>" + quote((dir.path() / "err").string());
+  const int raw = std::system(cmd.c_str());
+  Outcome r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = read_file(dir.path() / "out");
+  r.err = read_file(dir.path() / "err");
+  return r;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  std::string script(const std::string& text) {
+    const auto p = dir.path() / ("script" + std::to_string(++scripts) + ".txt");
+    write_file(p, text);
+    return p.string();
+  }
+  TempDir dir{"program"};
+  int scripts = 0;
+};
+
+TEST_F(Program, HelpAndBadCommandLines) {
+  const Outcome help = run_program({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--offscreen"), std::string::npos);
+  EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+
+  const Outcome bad = run_program({"--offscreen", "--colour", "red"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("unknown option --colour"), std::string::npos) << bad.err;
+
+  const Outcome alone = run_program({"--offscreen"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_NE(alone.err.find("--script"), std::string::npos) << alone.err;
+
+  const Outcome missing = run_program({"--offscreen", "--script", (dir.path() / "nope").string()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos) << missing.err;
+
+  // The score command is still there.
+  const Outcome score = run_program({"score", "ROMEO", "JULIET"});
+  EXPECT_EQ(score.status, 0);
+  EXPECT_NE(score.out.find('%'), std::string::npos);
+}
+
+TEST_F(Program, WithoutADisplayItSuggestsOffscreen) {
+  const Outcome r = run_program({"--storage", (dir.path() / "st").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--offscreen"), std::string::npos) << r.err;
+}
+
+TEST_F(Program, ABadScriptStopsBeforeTheRunWithItsLineNumber) {
+  const std::string shot = (dir.path() / "never.png").string();
+  const Outcome r = run_program({"--offscreen", "--storage", (dir.path() / "st").string(),
+                                 "--script", script("wait 2\nshot " + shot + "\ntap here\n")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(shot));  // nothing ran
+}
+
+TEST_F(Program, ALineThatFailsAtRunTimeEndsTheRunWithStatusOne) {
+  const Outcome r = run_program({"--offscreen", "--storage", (dir.path() / "st").string(),
+                                 "--script", script("wait 2\nanswer yes\nwait 2\n")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+}
+
+TEST_F(Program, TheSampleSheetIsWrittenAsAPicture) {
+  const auto shot = dir.path() / "sample.png";
+  const Outcome r =
+      run_program({"--offscreen", "--sample", "--storage", (dir.path() / "st").string(), "--script",
+                   script("wait 2\nshot " + shot.string() + "\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto size = sdl::png_size(read_file(shot));
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->width, 1700u);
+  EXPECT_EQ(size->height, 1440u);
+  EXPECT_FALSE(std::filesystem::exists(shot.string() + ".tmp"));
+}
+
+TEST_F(Program, AShotIntoAMissingFolderFailsAndSaysSo) {
+  const auto shot = dir.path() / "no" / "such" / "folder" / "x.png";
+  const Outcome r =
+      run_program({"--offscreen", "--sample", "--storage", (dir.path() / "st").string(), "--script",
+                   script("wait 1\nshot " + shot.string() + "\n")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("could not write the picture"), std::string::npos) << r.err;
+}
+
+TEST_F(Program, FramesRunAndTheLogGoesToItsFile) {
+  const auto log = dir.path() / "run.log";
+  const Outcome r = run_program({"--offscreen", "--frames", "20", "--seed", "3", "--storage",
+                                 (dir.path() / "st").string(), "--log", log.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string text = read_file(log);
+  EXPECT_NE(text.find(std::string(76, '-')), std::string::npos) << text;  // start-up's line
+  EXPECT_EQ(r.err.find(std::string(76, '-')), std::string::npos);
+}
+
+// --- a window under Xvfb --------------------------------------------------------------------
+
+std::string find_xvfb() {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+    const std::string p = std::string(dir) + "/Xvfb";
+    if (::access(p.c_str(), X_OK) == 0) return p;
+  }
+  return {};
+}
+
+// An X server of its own on a free display number, ended with the object.
+class Xvfb {
+ public:
+  explicit Xvfb(const std::string& binary) {
+    for (int n = 71; n < 171; ++n) {
+      const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (std::filesystem::exists(sock) || std::filesystem::exists(lock)) continue;
+      const std::string display = ":" + std::to_string(n);
+      pid_ = ::fork();
+      if (pid_ == 0) {
+        ::execl(binary.c_str(), binary.c_str(), display.c_str(), "-screen", "0", "720x1280x24",
+                "-nolisten", "tcp", static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      // Ready when its socket appears (a bounded wait for another process).
+      for (int i = 0; i < 200 && pid_ > 0; ++i) {
+        if (std::filesystem::exists(sock)) {
+          display_ = display;
+          return;
+        }
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+          pid_ = -1;  // it ended: the number was taken after all; try the next
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (pid_ > 0) return;
+    }
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+TEST_F(Program, AScriptDrivesTheAppInAWindow) {
+  const std::string xvfb = find_xvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server(xvfb);
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const auto shot = dir.path() / "window.png";
+  // A tap on the his-name field opens the keyboard, through the window's view mapping.
+  const Outcome r = run_program(
+      {"--storage", (dir.path() / "st").string(), "--display", "720x1280", "--seed", "1",
+       "--script",
+       script("wait 40\ntap o_text_field_his\nwait 5\nshot " + shot.string() + "\nstate\n")},
+      "DISPLAY=" + server.display());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"keyboard\":true"), std::string::npos) << r.out;
+  const std::string png = read_file(shot);
+  const auto size = sdl::png_size(png);
+  ASSERT_TRUE(size);
+  EXPECT_GT(size->width, 0u);
+  EXPECT_GT(png.size(), 10000u);  // a drawn screen, not a blank one
+}
+
+}  // namespace
+}  // namespace heartfill::test
