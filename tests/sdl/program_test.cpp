@@ -87,7 +87,7 @@ TEST_F(Program, WithoutADisplayItSuggestsOffscreen) {
 TEST_F(Program, ABadScriptStopsBeforeTheRunWithItsLineNumber) {
   const std::string shot = (dir.path() / "never.png").string();
   const Outcome r = run_program({"--offscreen", "--storage", (dir.path() / "st").string(),
-                                 "--script", script("wait 2\nshot " + shot + "\ntap here\n")});
+                                 "--script", script("wait 2\nshot " + shot + "\nwait soon\n")});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(shot));  // nothing ran
