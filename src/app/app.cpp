@@ -4,11 +4,12 @@
 
 #include "app/layout.hpp"
 #include "app/main_room.hpp"
-#include "app/start_room.hpp"
 #include "app/state_json.hpp"
 #include "core/language_table.hpp"
 #include "platform/sprites.hpp"
 #include "shell/globals.hpp"
+#include "shell/shell_rooms.hpp"
+#include "shell/shell_state.hpp"
 #include "ui/keyboard.hpp"
 
 namespace heartfill {
@@ -25,8 +26,14 @@ View fixed_fit() {
   return v;
 }
 
-RoomDef main_room() {
-  return RoomDef{"main", layout::width, layout::height, main_room_spawns(), fixed_fit()};
+// The main room: the shell's background and bottom bar, then the main screen's own elements
+// (the fields before the heart, so their step runs first). `main_room_only` leaves the shell
+// out, for tests of the main screen alone.
+RoomDef main_room(bool with_shell) {
+  std::vector<Spawn> spawns;
+  if (with_shell) spawns = shell_main_room_spawns();
+  for (Spawn& s : main_room_spawns()) spawns.push_back(std::move(s));
+  return RoomDef{"main", layout::width, layout::height, std::move(spawns), fixed_fit()};
 }
 
 // The middle of the key for one character, from the key table and the keys' art.
@@ -48,11 +55,8 @@ std::optional<std::pair<double, double>> key_middle(const SpriteTable& sprites, 
 
 std::vector<RoomDef> make_rooms(const AppOptions& options) {
   std::vector<RoomDef> rooms;
-  if (!options.main_room_only) {
-    rooms.push_back(RoomDef{
-        "start", layout::width, layout::height, {spawn<o_goto_main>(0, 0, 0)}, fixed_fit()});
-  }
-  rooms.push_back(main_room());
+  if (!options.main_room_only) rooms.push_back(make_startup_room());
+  rooms.push_back(main_room(!options.main_room_only));
   return rooms;
 }
 
@@ -98,7 +102,7 @@ ScriptHooks make_script_hooks(Runtime& rt) {
     }
     return points;
   };
-  hooks.state = [&rt]() { return state_json(rt); };
+  hooks.state = [&rt]() { return state_json(rt, StateSources{rate_state_json}); };
   return hooks;
 }
 

@@ -306,7 +306,10 @@ void Runtime::run_tweens(double dt) {
       t.elapsed = 0;
     }
     t.elapsed += dt;
-    const double p = t.seconds > 0 ? std::min(1.0, t.elapsed / t.seconds) : 1.0;
+    // Elapsed time is a sum of frame times; a sum that misses the length only by rounding
+    // (twelve sixtieths against 0.2 s) counts as the end, so a tween lasts its whole frames.
+    double p = t.seconds > 0 ? t.elapsed / t.seconds : 1.0;
+    if (p > 1.0 - 1e-9) p = 1.0;
     value = t.from + curve_value(t.curve, p) * (t.to - t.from);
     if (t.property == TweenProperty::scale) e->image_yscale = e->image_xscale;
     if (p >= 1) t.target = no_element;

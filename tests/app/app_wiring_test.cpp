@@ -15,14 +15,23 @@
 namespace heartfill::testing {
 namespace {
 
-TEST(AppWiring, TheStartRoomMovesOnToTheMainRoomAfterItsFirstFrame) {
+TEST(AppWiring, TheStartUpRoomFitsTheScreenAndMovesOnToTheWholeMainScreen) {
   AppWorld w{"rooms", {}, make_rooms()};
   ASSERT_EQ(w.rt.room_count(), 2);
   EXPECT_EQ(w.rt.current_room().name, "start");
-  EXPECT_FALSE(w.rt.exists<o_center_heart>());
+  EXPECT_NE(w.rt.first_of_kind("VOKo_init"), nullptr);
+  // The screen fit runs when its first five-step countdown ends, and the room changes at the
+  // end of that frame.
+  for (int i = 0; i < 4; ++i) w.rt.step();
+  EXPECT_EQ(w.rt.current_room().name, "start");
   w.rt.step();
   EXPECT_EQ(w.rt.current_room().name, "main");
   EXPECT_TRUE(w.rt.exists<o_center_heart>());
+  // The shell's background and bottom bar join the main screen; the start-up element and the
+  // rate-prompt state holder come along.
+  for (const char* kind : {"VOKo_menu", "VOKo_facebook", "o_twitter_button", "o_language_button",
+                           "VOKo_publisher", "VOKo_rate", "VOKo_init", "VOKo_rate_init"})
+    EXPECT_NE(w.rt.first_of_kind(kind), nullptr) << kind;
 }
 
 TEST(AppWiring, TheMainRoomCreatesTheFieldsBeforeTheHeartAndKeepsThemClearOfTheKeys) {

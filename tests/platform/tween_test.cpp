@@ -89,3 +89,23 @@ TEST(Tweens, RunOnRealTimeWhateverTheFrameRate) {
 
 }  // namespace
 }  // namespace heartfill::testing
+
+namespace heartfill::testing {
+namespace {
+
+TEST(Tweens, AFifthOfASecondLastsTwelveSixtiethSteps) {
+  World w("twelve");
+  Recorder& e = w.add("e");
+  e.image_xscale = e.image_yscale = 0;
+  w.rt.tween(e, TweenProperty::scale, 1, 0.2, Curve::linear);
+  int frames = 0;
+  while (w.rt.tween_count() > 0 && frames < 100) {
+    w.rt.step();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 12);
+  EXPECT_DOUBLE_EQ(e.image_xscale, 1);
+}
+
+}  // namespace
+}  // namespace heartfill::testing
