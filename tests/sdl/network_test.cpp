@@ -40,7 +40,7 @@ class Network : public ::testing::Test {
     });
     server.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
       // A header that claims 5000 x 10: refused before anything decodes it.
-      std::string d("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\0\x0a\x08\x06\0\0\0", 33);
+      std::string d("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\0\x0a\x08\x06\0\0\0", 29);
       res.set_content(d + std::string(100, '\0'), "image/png");
     });
     server.Get("/pic.svg", [](const httplib::Request&, httplib::Response& res) {

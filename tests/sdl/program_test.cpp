@@ -193,12 +193,20 @@ TEST_F(Program, AScriptDrivesTheAppInAWindow) {
   Xvfb server(xvfb);
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   const auto shot = dir.path() / "window.png";
+  std::string env = "DISPLAY=" + server.display();
+#if defined(__SANITIZE_ADDRESS__)
+  // Under the address sanitizer the window draws with SDL's software renderer: the GL driver
+  // is unloaded before the leak check, and what it keeps can then not be told from ours. The
+  // session bus's connection data is suppressed by library name.
+  env += " SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 LSAN_OPTIONS=suppressions=" +
+         quote(std::string(HEARTFILL_TEST_DATA) + "/lsan.supp");
+#endif
   // A tap on the his-name field opens the keyboard, through the window's view mapping.
   const Outcome r = run_program(
       {"--storage", (dir.path() / "st").string(), "--display", "720x1280", "--seed", "1",
        "--script",
        script("wait 40\ntap o_text_field_his\nwait 5\nshot " + shot.string() + "\nstate\n")},
-      "DISPLAY=" + server.display());
+      env);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"keyboard\":true"), std::string::npos) << r.out;
   const std::string png = read_file(shot);

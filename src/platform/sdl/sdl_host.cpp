@@ -139,6 +139,9 @@ struct SdlHost::Impl {
     fonts.reset();
     http.reset();
     if (subsystems) SDL_QuitSubSystem(subsystem_flags);
+    // The last host out also lets SDL release what it keeps beyond its subsystems (its
+    // message-bus connection, hints).
+    if (subsystems && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
   void make_draw() {
