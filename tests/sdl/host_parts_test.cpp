@@ -181,3 +181,33 @@ TEST(CommandLine, HelpListsEveryOption) {
 
 }  // namespace
 }  // namespace heartfill::test
+
+namespace heartfill::test {
+namespace {
+
+TEST(HostLinks, OffScreenLinksAreCheckedAndLoggedNotOpened) {
+  OffscreenHost h;
+  h.host->open_url("market://details?id=com.example.app");
+  h.host->open_url("file:///etc/passwd");
+  h.host->open_url("https://example.com/page");
+  EXPECT_EQ(
+      h.host->opened_urls(),
+      (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.app",
+                                "https://example.com/page"}));
+  std::string log;
+  for (const auto& l : h.log) log += l + "\n";
+  EXPECT_NE(log.find("refused 'file:///etc/passwd'"), std::string::npos) << log;
+  EXPECT_NE(log.find("not opened off-screen"), std::string::npos) << log;
+}
+
+TEST(HostLinks, TheStorageAreaIsTheGivenFolder) {
+  OffscreenHost h;
+  ASSERT_TRUE(h.host->storage().write_atomic("QRM_save.txt", "abc"));
+  EXPECT_EQ(read_file(h.storage.path() / "QRM_save.txt"), "abc");
+  EXPECT_EQ(h.host->storage().path_of("x.png"), (h.storage.path() / "x.png").string());
+  EXPECT_EQ(h.host->window_size().w, 720);  // off-screen, the default display stands for the window
+  EXPECT_EQ(h.host->display_size().h, 1280);
+}
+
+}  // namespace
+}  // namespace heartfill::test
