@@ -35,6 +35,7 @@ SdlFonts::SdlFonts(FontTable table, bool shaping, LogSink log)
 
 SdlFonts::~SdlFonts() {
   for (auto& [key, f] : open_) TTF_CloseFont(f);
+  if (fc_config_) FcConfigDestroy(fc_config_);
   if (ttf_ready_) TTF_Quit();
 }
 
@@ -43,7 +44,9 @@ const FontSpec& SdlFonts::spec(FontId id) const {
 }
 
 bool SdlFonts::locate(const FontSpec& spec, Located& out) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  // One fontconfig configuration serves every lookup; loading it is the costly part.
+  if (!fc_config_) fc_config_ = FcInitLoadConfigAndFonts();
+  FcConfig* config = fc_config_;
   if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.family.c_str()));
@@ -75,7 +78,6 @@ bool SdlFonts::locate(const FontSpec& spec, Located& out) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
   return ok;
 }
 

@@ -17,6 +17,8 @@
 #include "platform/folder_storage.hpp"
 #include "platform/sdl/font_table.hpp"
 
+struct _FcConfig;
+
 namespace heartfill::sdl {
 
 class SdlFonts : public TextMetrics {
@@ -49,6 +51,7 @@ class SdlFonts : public TextMetrics {
   bool shaping_;
   LogSink log_;
   bool ttf_ready_ = false;
+  _FcConfig* fc_config_ = nullptr;  // fontconfig's configuration, loaded on the first lookup
   std::array<TTF_Font*, font_count> by_id_{};
   std::array<bool, font_count> tried_{};
   // Opened fonts shared by ids with the same file, face, size and script.
