@@ -117,6 +117,14 @@ void render_ratio(benchmark::State& state, bool with_keyboard, double goal) {
     host->present(frames.floor);
     host->present(frame);
   }
+  // The floor must be what it claims: one opaque copy and no clear.
+  const RenderStats before = host->render_stats();
+  host->present(frames.floor);
+  const RenderStats after = host->render_stats();
+  if (after.clears != before.clears || after.opaque_copies != before.opaque_copies + 1) {
+    state.SkipWithError("the floor frame is not one opaque copy of the surface");
+    return;
+  }
   using clock = std::chrono::steady_clock;
   double floor_s = 0, frame_s = 0;
   for (auto _ : state) {

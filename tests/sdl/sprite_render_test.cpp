@@ -157,3 +157,31 @@ TEST_F(SpriteRender, TheViewMapsLayoutUnitsOntoThePort) {
 
 }  // namespace
 }  // namespace heartfill::test
+
+namespace heartfill::test {
+namespace {
+
+TEST_F(SpriteRender, BlendedFillsMixByAlphaAndStayInsideThePort) {
+  // The port is a window of the surface; what lies outside it is never drawn on.
+  list.transform.port = Rect{100, 100, 400, 300};
+  list.transform.view = Rect{0, 0, 400, 300};
+  DrawCmd quarter_red;
+  quarter_red.kind = DrawCmd::Kind::rect;
+  quarter_red.x2 = 400;
+  quarter_red.y2 = 300;
+  quarter_red.colour = c_red;
+  quarter_red.alpha = 0.25;
+  DrawCmd green = backdrop();
+  green.x = -1000;
+  green.y = -1000;  // all of the layout, clipped to the port
+  const SurfacePixels p = draw({green, quarter_red});
+  EXPECT_TRUE(near_rgb(p.at(300, 250), 64, 191, 0, 3));
+  EXPECT_TRUE(near_rgb(p.at(101, 101), 64, 191, 0, 3));
+  EXPECT_TRUE(near_rgb(p.at(498, 398), 64, 191, 0, 3));
+  EXPECT_TRUE(near_rgb(p.at(99, 250), 0, 0, 0));   // left of the port: cleared, untouched
+  EXPECT_TRUE(near_rgb(p.at(300, 401), 0, 0, 0));  // below it
+  EXPECT_EQ(p.at(300, 250) >> 24, 255u);           // an opaque surface stays opaque
+}
+
+}  // namespace
+}  // namespace heartfill::test

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -62,6 +63,40 @@ SDL_Surface* rasterise(const std::string& bytes, int w, int h) {
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(raw);
   return argb;
+}
+
+// Art whose every pixel inside its outermost ring is opaque is opaque art: the rasteriser
+// leaves the ring partly covered where the picture's edge falls between pixels, which would
+// otherwise make a full-screen backdrop blend instead of copy. The ring is made opaque too
+// (its colour is already the edge's colour).
+void close_opaque_edges(SDL_Surface* s) {
+  if (s->w < 3 || s->h < 3 || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  SDL_LockSurface(s);
+  auto row = [s](int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                     static_cast<std::ptrdiff_t>(y) * s->pitch);
+  };
+  bool inner_opaque = true;
+  for (int y = 1; y < s->h - 1 && inner_opaque; ++y) {
+    const Uint32* r = row(y);
+    for (int x = 1; x < s->w - 1; ++x)
+      if ((r[x] >> 24) != 255) {
+        inner_opaque = false;
+        break;
+      }
+  }
+  if (inner_opaque) {
+    for (int y = 0; y < s->h; ++y) {
+      Uint32* r = row(y);
+      if (y == 0 || y == s->h - 1) {
+        for (int x = 0; x < s->w; ++x) r[x] |= 0xFF000000u;
+      } else {
+        r[0] |= 0xFF000000u;
+        r[s->w - 1] |= 0xFF000000u;
+      }
+    }
+  }
+  SDL_UnlockSurface(s);
 }
 
 }  // namespace
@@ -126,7 +161,9 @@ SDL_Surface* DrawRenderer::make_frame_surface(const SpriteInfo& info, int frame,
     }
     SDL_FreeSurface(raw);
   }
-  if (s && info.name == alphabet_sprite) compose_letter(s, frame);
+  if (!s) return nullptr;
+  close_opaque_edges(s);
+  if (info.name == alphabet_sprite) compose_letter(s, frame);
   ++counters_.art_rasterised;
   return s;
 }
@@ -282,6 +319,61 @@ void DrawRenderer::begin(const ViewTransform& t) {
       static_cast<int>(std::lround(t.port.x)), static_cast<int>(std::lround(t.port.y)),
       static_cast<int>(std::lround(t.port.w)), static_cast<int>(std::lround(t.port.h))};
   SDL_RenderSetClipRect(renderer_, &clip);
+  clip_ = clip;
+}
+
+void DrawRenderer::fill(const SDL_FRect& dst, SDL_Color c) {
+  if (c.a == 0 || dst.w <= 0 || dst.h <= 0) return;
+  if (c.a == 255 || !direct_) {
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &dst);
+    return;
+  }
+  // A blended fill straight on the surface's pixels: the software renderer blends a filled
+  // rectangle one pixel at a time, which makes a dimmed screen cost many copies of it. Same
+  // formula as SDL's blend mode: rgb = src * a + dst * (1 - a), alpha = a + dst alpha * (1 - a).
+  SDL_Rect r{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+             static_cast<int>(dst.h)};
+  SDL_Rect bounds{0, 0, direct_->w, direct_->h};
+  SDL_Rect area;
+  if (!SDL_IntersectRect(&r, &clip_, &area) || !SDL_IntersectRect(&area, &bounds, &area)) return;
+  SDL_RenderFlush(renderer_);
+  // Each channel byte as a 16-bit number, with the alpha taken to 0..256 so that
+  // src * a + dst * (256 - a) stays within 16 bits; the result is within one step of the exact
+  // blend. Two pixels at a time in vector registers (the compiler's vector types).
+  using u8x8 = std::uint8_t __attribute__((vector_size(8)));
+  using u16x8 = std::uint16_t __attribute__((vector_size(16)));
+  const std::uint16_t a = static_cast<std::uint16_t>(c.a + (c.a >> 7));
+  const std::uint16_t ia = static_cast<std::uint16_t>(256 - a);
+  // ARGB8888 in memory on a little-endian machine: blue, green, red, alpha.
+  const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+  const auto s0 = static_cast<std::uint16_t>((little ? c.b : 255) * a);
+  const auto s1 = static_cast<std::uint16_t>((little ? c.g : c.r) * a);
+  const auto s2 = static_cast<std::uint16_t>((little ? c.r : c.g) * a);
+  const auto s3 = static_cast<std::uint16_t>((little ? 255 : c.b) * a);
+  const u16x8 src = {s0, s1, s2, s3, s0, s1, s2, s3};
+  const u16x8 inv = {ia, ia, ia, ia, ia, ia, ia, ia};
+  const u16x8 s4[1] = {src};
+  auto blend_one = [&](std::uint8_t* q) {
+    for (int k = 0; k < 4; ++k) q[k] = static_cast<std::uint8_t>((q[k] * ia + s4[0][k]) >> 8);
+  };
+  SDL_LockSurface(direct_);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    std::uint8_t* q = static_cast<std::uint8_t*>(direct_->pixels) +
+                      static_cast<std::ptrdiff_t>(y) * direct_->pitch + 4 * area.x;
+    int x = 0;
+    for (; x + 2 <= area.w; x += 2, q += 8) {
+      u8x8 bytes;
+      std::memcpy(&bytes, q, sizeof bytes);
+      u16x8 wide = __builtin_convertvector(bytes, u16x8);
+      wide = (wide * inv + src) >> 8;
+      bytes = __builtin_convertvector(wide, u8x8);
+      std::memcpy(q, &bytes, sizeof bytes);
+    }
+    if (x < area.w) blend_one(q);
+  }
+  SDL_UnlockSurface(direct_);
 }
 
 bool DrawRenderer::covers_surface(const DrawCmd& c, const ViewTransform& t) {
@@ -310,6 +402,7 @@ void DrawRenderer::render(const DrawList& list) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    ++counters_.clears;
   }
   for (const DrawCmd& c : list.commands) draw(c);
   evict();
@@ -384,18 +477,17 @@ void DrawRenderer::draw_sprite(const DrawCmd& c) {
 
   if (straight && t->solid) {
     // One solid colour: a filled rectangle of the tinted colour.
-    const SDL_FRect dst = pixel_rect(left, top, left + dw, top + dh);
-    SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(t->solid_colour.r * r / 255),
-                           static_cast<Uint8>(t->solid_colour.g * g / 255),
-                           static_cast<Uint8>(t->solid_colour.b * b / 255), a);
-    SDL_RenderFillRectF(renderer_, &dst);
+    fill(pixel_rect(left, top, left + dw, top + dh),
+         SDL_Color{static_cast<Uint8>(t->solid_colour.r * r / 255),
+                   static_cast<Uint8>(t->solid_colour.g * g / 255),
+                   static_cast<Uint8>(t->solid_colour.b * b / 255), a});
     return;
   }
   SDL_SetTextureColorMod(t->texture, r, g, b);
   SDL_SetTextureAlphaMod(t->texture, a);
-  SDL_SetTextureBlendMode(
-      t->texture, t->opaque && a == 255 && straight ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const bool opaque_copy = t->opaque && a == 255 && straight;
+  if (opaque_copy) ++counters_.opaque_copies;
+  SDL_SetTextureBlendMode(t->texture, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const int flip = (c.xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (c.ys < 0 ? SDL_FLIP_VERTICAL : 0);
   if (straight && flip == 0) {
     const SDL_FRect dst = pixel_rect(left, top, left + dw, top + dh);
@@ -441,8 +533,9 @@ void DrawRenderer::draw_part(const DrawCmd& c) {
                          static_cast<Uint8>(colour_blue(c.colour)));
   const Uint8 a = alpha_byte(c.alpha);
   SDL_SetTextureAlphaMod(t->texture, a);
-  SDL_SetTextureBlendMode(t->texture,
-                          t->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const bool opaque_copy = t->opaque && a == 255;
+  if (opaque_copy) ++counters_.opaque_copies;
+  SDL_SetTextureBlendMode(t->texture, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const int flip = (c.xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (c.ys < 0 ? SDL_FLIP_VERTICAL : 0);
   if (flip == 0) {
     SDL_RenderCopyF(renderer_, t->texture, &src, &dst);
@@ -455,12 +548,10 @@ void DrawRenderer::draw_part(const DrawCmd& c) {
 void DrawRenderer::draw_rect(const DrawCmd& c) {
   const Uint8 a = alpha_byte(c.alpha);
   if (a == 0) return;
-  const SDL_FRect dst = pixel_rect(map_.sx(c.x), map_.sy(c.y), map_.sx(c.x2), map_.sy(c.y2));
-  SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(colour_red(c.colour)),
-                         static_cast<Uint8>(colour_green(c.colour)),
-                         static_cast<Uint8>(colour_blue(c.colour)), a);
-  SDL_RenderFillRectF(renderer_, &dst);
+  fill(pixel_rect(map_.sx(c.x), map_.sy(c.y), map_.sx(c.x2), map_.sy(c.y2)),
+       SDL_Color{static_cast<Uint8>(colour_red(c.colour)),
+                 static_cast<Uint8>(colour_green(c.colour)),
+                 static_cast<Uint8>(colour_blue(c.colour)), a});
 }
 
 void DrawRenderer::draw_text(const DrawCmd& c) {

@@ -31,6 +31,8 @@ namespace heartfill::sdl {
 struct RenderCounters {
   std::uint64_t text_renders = 0;    // lines rendered by the font engine
   std::uint64_t art_rasterised = 0;  // sprite textures made from their SVG
+  std::uint64_t clears = 0;          // frames that began by clearing the surface
+  std::uint64_t opaque_copies = 0;   // sprite copies without blending
 };
 
 class DrawRenderer {
@@ -41,6 +43,9 @@ class DrawRenderer {
   DrawRenderer& operator=(const DrawRenderer&) = delete;
 
   void set_sprites(const SpriteTable* sprites) { sprites_ = sprites; }
+  // The surface the renderer draws on, when it is a software renderer on an ARGB8888 surface
+  // of ours: blended fills are then done on its pixels directly.
+  void set_direct_target(SDL_Surface* surface) { direct_ = surface; }
   // Draws a whole frame onto the renderer's current target: clears it (unless the first
   // command covers it with opaque art), clips to the port and draws every command.
   void render(const DrawList& list);
@@ -76,6 +81,7 @@ class DrawRenderer {
   void draw_part(const DrawCmd& c);
   void draw_rect(const DrawCmd& c);
   void draw_text(const DrawCmd& c);
+  void fill(const SDL_FRect& dst, SDL_Color colour);
   bool covers_surface(const DrawCmd& c, const ViewTransform& t);
 
   Tex* frame_texture(SpriteId spr, int frame, int w, int h, bool pinned);
@@ -91,6 +97,8 @@ class DrawRenderer {
   LogSink log_;
   const SpriteTable* sprites_ = nullptr;
   Mapping map_;
+  SDL_Rect clip_{0, 0, 0, 0};
+  SDL_Surface* direct_ = nullptr;
   std::uint64_t frame_ = 0;
   RenderCounters counters_;
 

@@ -103,7 +103,7 @@ struct SdlHost::Impl {
   sdl::QuestionPanel panel;
   ViewTransform last_transform;
   bool presented = false;
-  std::uint64_t text_renders_before = 0;  // counted by renderers made before the current one
+  RenderStats stats_before;  // counted by renderers made before the current one
 
   std::uint64_t frames = 0;
   Uint64 start_counter = 0;
@@ -159,7 +159,11 @@ struct SdlHost::Impl {
     if (options.offscreen) {
       // The software renderer draws on one surface; a new size needs a new renderer, and the
       // textures go with the old one.
-      if (draw) text_renders_before += draw->counters().text_renders;
+      if (draw) {
+        stats_before.text_renders += draw->counters().text_renders;
+        stats_before.clears += draw->counters().clears;
+        stats_before.opaque_copies += draw->counters().opaque_copies;
+      }
       draw.reset();
       if (renderer) SDL_DestroyRenderer(renderer);
       renderer = nullptr;
@@ -175,6 +179,7 @@ struct SdlHost::Impl {
         return false;
       }
       make_draw();
+      draw->set_direct_target(surface);
     } else {
       if (target) SDL_DestroyTexture(target);
       target =
@@ -714,8 +719,14 @@ std::optional<SurfacePixels> SdlHost::pixels() {
   return p;
 }
 
-std::uint64_t SdlHost::text_renders() const {
-  return impl_->text_renders_before + (impl_->draw ? impl_->draw->counters().text_renders : 0);
+RenderStats SdlHost::render_stats() const {
+  RenderStats r = impl_->stats_before;
+  if (impl_->draw) {
+    r.text_renders += impl_->draw->counters().text_renders;
+    r.clears += impl_->draw->counters().clears;
+    r.opaque_copies += impl_->draw->counters().opaque_copies;
+  }
+  return r;
 }
 
 const std::vector<std::string>& SdlHost::opened_urls() const {

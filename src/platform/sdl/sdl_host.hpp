@@ -38,6 +38,13 @@ struct SdlHostOptions {
   std::function<void(const std::string&)> log;
 };
 
+// What the renderer has done so far, for tests and the benchmark.
+struct RenderStats {
+  std::uint64_t text_renders = 0;   // lines rendered by the font engine (text cache misses)
+  std::uint64_t clears = 0;         // frames that began by clearing the surface
+  std::uint64_t opaque_copies = 0;  // sprites copied without blending
+};
+
 // The rendering surface's pixels, 0xAARRGGBB, row after row.
 struct SurfacePixels {
   int width = 0;
@@ -93,8 +100,8 @@ class SdlHost : public Host {
   void inject(Runtime& rt, const InputEvent& event);
   // The rendering surface as last presented (the question panel included).
   std::optional<SurfacePixels> pixels();
-  // Lines of text rendered by the font engine so far (the text cache's misses).
-  std::uint64_t text_renders() const;
+  RenderStats render_stats() const;
+  std::uint64_t text_renders() const { return render_stats().text_renders; }
   // Addresses open_url passed to the system (or, off-screen, would have).
   const std::vector<std::string>& opened_urls() const;
 
