@@ -3,8 +3,10 @@
 // wrapped in white, and Yes and No buttons. It never blocks: the app keeps stepping and drawing
 // under it. Questions asked while one is open wait their turn.
 //
-// Taps on the buttons follow the app's selectable buttons: a button answers when the press
-// began on it and the pointer did not leave it before the release.
+// The panel is modal: while a question is open, the host gives it every tap, on the panel or
+// beside it, and the app gets none (the app still steps and draws). Taps on the buttons follow
+// the app's selectable buttons: a button answers when the press began on it and the pointer did
+// not leave it before the release.
 //
 //   state     event                                   next state
 //   closed    ask                                     open
