@@ -19,6 +19,7 @@
 #include "platform/script.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "shell/globals.hpp"
+#include "shell/shell_state.hpp"
 
 namespace {
 
@@ -85,7 +86,10 @@ int run(const CliOptions& o) {
       rt.step();
       host->wait_for_frame();
     };
-    return runner.run(script);
+    const int status = runner.run(script);
+    // One line on what the run came to: the names, the score and the verdict on the screen.
+    if (status == 0 && !o.sample) std::cout << "summary: " << demo_summary(rt) << "\n";
+    return status;
   }
   for (long long n = 0; !rt.ended() && (!o.frames || n < *o.frames); ++n) {
     rt.step();
