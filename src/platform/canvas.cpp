@@ -46,6 +46,16 @@ void break_paragraph(std::string_view para, double max_width, FontId font, TextM
   if (start < para.size()) out.emplace_back(trim_trailing_blanks(para.substr(start)));
 }
 
+// A sprite command with its frame brought into the sprite's frames (frame numbers wrap).
+DrawCmd sprite_command(DrawCmd::Kind kind, const SpriteTable& sprites, SpriteId spr, int frame) {
+  DrawCmd c;
+  c.kind = kind;
+  c.sprite = spr;
+  const int frames = sprites.frame_count(spr);
+  c.frame = frames > 0 ? ((frame % frames) + frames) % frames : 0;
+  return c;
+}
+
 }  // namespace
 
 std::vector<std::string> break_lines(std::string_view text, double max_width, FontId font,
@@ -79,11 +89,7 @@ Rect text_line_box(const DrawCmd& cmd, std::size_t i, double line_height) {
 void Canvas::sprite(SpriteId spr, int frame, double x, double y, double xs, double ys, double angle,
                     Colour colour, double alpha) {
   if (!sprites_.get(spr)) return;
-  DrawCmd c;
-  c.kind = DrawCmd::Kind::sprite;
-  c.sprite = spr;
-  const int frames = sprites_.frame_count(spr);
-  c.frame = frames > 0 ? ((frame % frames) + frames) % frames : 0;
+  DrawCmd c = sprite_command(DrawCmd::Kind::sprite, sprites_, spr, frame);
   c.x = x;
   c.y = y;
   c.xs = xs;
@@ -105,11 +111,7 @@ void Canvas::sprite_part(SpriteId spr, int frame, double left, double top, doubl
   const double r = std::min(info->width, left + w);
   const double b = std::min(info->height, top + h);
   if (r <= l || b <= t) return;
-  DrawCmd c;
-  c.kind = DrawCmd::Kind::sprite_part;
-  c.sprite = spr;
-  const int frames = sprites_.frame_count(spr);
-  c.frame = frames > 0 ? ((frame % frames) + frames) % frames : 0;
+  DrawCmd c = sprite_command(DrawCmd::Kind::sprite_part, sprites_, spr, frame);
   c.left = l;
   c.top = t;
   c.w = r - l;
