@@ -59,6 +59,17 @@ void o_up_scale2_land::on_timer(int n) {
   fit();
 }
 
+namespace {
+
+// The fit's plain debug lines: one value a line, as it is, without the two blanks that the
+// debug print scr_sdm appends (only the "dw " and "dh " lines go through it).
+template <class Value>
+void say(Runtime& r, const Value& v) {
+  r.log(debug_text(v));
+}
+
+}  // namespace
+
 void o_up_scale2_land::fit() {
   Runtime& r = rt();
   Host& host = r.host();
@@ -68,10 +79,10 @@ void o_up_scale2_land::fit() {
   Size measured;
   if (host.os_type() == OsType::windows) {
     measured = host.window_size();
-    scr_sdm(r, "windows");
+    say(r, "windows");
   } else {
     measured = host.display_size();
-    scr_sdm(r, "other");
+    say(r, "other");
   }
   scr_sdm(r, "dw ", measured.w);
   scr_sdm(r, "dh ", measured.h);
@@ -79,11 +90,11 @@ void o_up_scale2_land::fit() {
   const double layout_w = r.current_room().width;
   const double layout_h = r.current_room().height;
   const Fit f = compute_fit(layout_w, layout_h, measured.w, measured.h);
-  scr_sdm(r, f.portrait ? "portrait" : "landscape");
-  scr_sdm(r, f.device_aspect);
-  scr_sdm(r, f.extends_length ? 1111 : 2222);
-  scr_sdm(r, f.width);
-  scr_sdm(r, f.height);
+  say(r, f.portrait ? "portrait" : "landscape");
+  say(r, f.device_aspect);
+  say(r, f.extends_length ? 1111 : 2222);
+  say(r, f.width);
+  say(r, f.height);
 
   // A port and the surface have whole sizes; the landscape view's fraction is rounded off
   // there, while the view and the visible bounds keep it.
@@ -97,12 +108,12 @@ void o_up_scale2_land::fit() {
 
   const Rect seen = r.view_rect();
   if (r.surface_exists()) r.resize_surface(std::round(seen.w), std::round(seen.h));
-  scr_sdm(r, seen.x);
-  scr_sdm(r, seen.y);
-  scr_sdm(r, seen.w);
-  scr_sdm(r, seen.h);
-  scr_sdm(r, r.surface_size().w);
-  scr_sdm(r, r.surface_size().h);
+  say(r, seen.x);
+  say(r, seen.y);
+  say(r, seen.w);
+  say(r, seen.h);
+  say(r, r.surface_size().w);
+  say(r, r.surface_size().h);
 
   Globals& g = globals(r);
   g.bLeftX = seen.x;

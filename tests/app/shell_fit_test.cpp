@@ -115,7 +115,7 @@ std::vector<std::string> fit_lines(const HeadlessHost& host) {
   std::vector<std::string> out;
   bool seen = false;
   for (const auto& l : host.log_lines) {
-    if (l == "other  " || l == "windows  ") seen = true;
+    if (l == "other" || l == "windows") seen = true;
     if (seen) out.push_back(l);
   }
   return out;
@@ -127,10 +127,10 @@ TEST(FitLog, EveryLineInOrder) {
     h.window = {390, 844};
   });
   ASSERT_TRUE(portrait.reach_main());
-  EXPECT_THAT(fit_lines(portrait.host),
-              ElementsAre("other  ", "dw   1170  ", "dh   2532  ", "portrait  ",
-                          format_number(2532.0 / 1170) + "  ", "1111  ", "800  ", "1731  ", "0  ",
-                          "-226  ", "800  ", "1731  ", "800  ", "1731  "));
+  EXPECT_THAT(
+      fit_lines(portrait.host),
+      ElementsAre("other", "dw   1170  ", "dh   2532  ", "portrait", format_number(2532.0 / 1170),
+                  "1111", "800", "1731", "0", "-226", "800", "1731", "800", "1731"));
 
   AppRun landscape(shell_temp_dir("fit-log-l"), [](HeadlessHost& h) {
     h.display = {1366, 768};
@@ -138,15 +138,15 @@ TEST(FitLog, EveryLineInOrder) {
   });
   ASSERT_TRUE(landscape.reach_main());
   const std::string width = format_number(1280.0 * 1366 / 768);
-  EXPECT_THAT(fit_lines(landscape.host),
-              ElementsAre("other  ", "dw   1366  ", "dh   768  ", "landscape  ",
-                          format_number(1366.0 / 768) + "  ", "1111  ", width + "  ", "1280  ",
-                          "-738  ", "0  ", width + "  ", "1280  ", "2277  ", "1280  "));
+  EXPECT_THAT(
+      fit_lines(landscape.host),
+      ElementsAre("other", "dw   1366  ", "dh   768  ", "landscape", format_number(1366.0 / 768),
+                  "1111", width, "1280", "-738", "0", width, "1280", "2277", "1280"));
 
   // The second case of an orientation writes 2222.
   AppRun wide(shell_temp_dir("fit-log-w"), [](HeadlessHost& h) { h.display = {1000, 1250}; });
   ASSERT_TRUE(wide.reach_main());
-  EXPECT_EQ(fit_lines(wide.host).at(5), "2222  ");
+  EXPECT_EQ(fit_lines(wide.host).at(5), "2222");
 }
 
 TEST(FitLog, WindowsMeasuresTheWindowAndNeverTheDisplay) {
@@ -158,7 +158,7 @@ TEST(FitLog, WindowsMeasuresTheWindowAndNeverTheDisplay) {
   ASSERT_TRUE(run.reach_main());
   const auto lines = fit_lines(run.host);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "windows  ");
+  EXPECT_EQ(lines[0], "windows");
   EXPECT_EQ(lines[1], "dw   1080  ");
   EXPECT_EQ(lines[2], "dh   2160  ");
   EXPECT_DOUBLE_EQ(run.g().bUpY, -160);
