@@ -5,12 +5,14 @@
 // them.
 #pragma once
 
+#include "shell/shell_layout.hpp"
 #include "ui/ui_layout.hpp"
 
 namespace heartfill::layout {
 
-inline constexpr double width = 800;
-inline constexpr double height = 1280;
+// The layout every room shares; the shell's fitting measures it, so the shell holds it.
+inline constexpr double width = shell_layout::layout_width;
+inline constexpr double height = shell_layout::layout_height;
 
 // Name fields: art 560 x 90 with its origin at its centre.
 inline constexpr double his_field_x = 400;

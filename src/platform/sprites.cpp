@@ -17,23 +17,23 @@ bool parse_double(const std::string& s, double& out) {
 }
 
 // Splits "a.svg,b.svg" or "a.svg*26" into frame file names.
-std::optional<std::string> parse_frames(const std::string& spec, std::vector<std::string>& out) {
-  auto star = spec.find('*');
+std::optional<std::string> parse_frames(const std::string& list, std::vector<std::string>& out) {
+  auto star = list.find('*');
   if (star != std::string::npos) {
-    std::string file = spec.substr(0, star);
+    std::string file = list.substr(0, star);
     int n = 0;
-    const std::string count = spec.substr(star + 1);
+    const std::string count = list.substr(star + 1);
     auto res = std::from_chars(count.data(), count.data() + count.size(), n);
     if (file.empty() || res.ec != std::errc() || res.ptr != count.data() + count.size() || n < 1 ||
         n > 1000)
-      return "bad frame list '" + spec + "' (expected FILE*N with N from 1 to 1000)";
+      return "bad frame list '" + list + "' (expected FILE*N with N from 1 to 1000)";
     out.assign(static_cast<std::size_t>(n), file);
     return std::nullopt;
   }
-  std::stringstream ss(spec);
+  std::stringstream ss(list);
   std::string item;
   while (std::getline(ss, item, ',')) {
-    if (item.empty()) return "empty file name in frame list '" + spec + "'";
+    if (item.empty()) return "empty file name in frame list '" + list + "'";
     out.push_back(item);
   }
   if (out.empty()) return "no frames";
@@ -80,15 +80,17 @@ std::optional<std::string> SpriteTable::load_manifest(const std::string& path) {
 }
 
 SpriteId SpriteTable::add(SpriteInfo info) {
+  const auto id = static_cast<SpriteId>(sprites_.size());
+  // The first live sprite of a name keeps it, as a search in table order would find it.
+  by_name_.try_emplace(info.name, id);
   sprites_.push_back(std::move(info));
   freed_.push_back(false);
-  return static_cast<SpriteId>(sprites_.size() - 1);
+  return id;
 }
 
 SpriteId SpriteTable::find(std::string_view name) const {
-  for (std::size_t i = 0; i < sprites_.size(); ++i)
-    if (!freed_[i] && sprites_[i].name == name) return static_cast<SpriteId>(i);
-  return no_sprite;
+  auto it = by_name_.find(std::string(name));
+  return it == by_name_.end() ? no_sprite : it->second;
 }
 
 SpriteId SpriteTable::id(std::string_view name) const {
@@ -136,7 +138,18 @@ bool SpriteTable::picture_exists(SpriteId id) const {
 }
 
 void SpriteTable::free_picture(SpriteId id) {
-  if (const SpriteInfo* s = get(id); s && s->picture) freed_[static_cast<std::size_t>(id)] = true;
+  const SpriteInfo* s = get(id);
+  if (!s || !s->picture) return;
+  freed_[static_cast<std::size_t>(id)] = true;
+  auto it = by_name_.find(s->name);
+  if (it == by_name_.end() || it->second != id) return;
+  // The name passes to the next live sprite that carries it, if any.
+  by_name_.erase(it);
+  for (std::size_t i = 0; i < sprites_.size(); ++i)
+    if (!freed_[i] && sprites_[i].name == s->name) {
+      by_name_.emplace(s->name, static_cast<SpriteId>(i));
+      break;
+    }
 }
 
 }  // namespace heartfill

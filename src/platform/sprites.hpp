@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/element.hpp"
@@ -51,6 +52,8 @@ class SpriteTable {
  private:
   std::vector<SpriteInfo> sprites_;
   std::vector<bool> freed_;
+  // Name -> the live sprite of that name; elements look their art up by name every frame.
+  std::unordered_map<std::string, SpriteId> by_name_;
 };
 
 }  // namespace heartfill

@@ -155,3 +155,20 @@ TEST(Sprites, PicturesExistOnceLoadedAndUntilFreed) {
 
 }  // namespace
 }  // namespace heartfill::testing
+
+namespace heartfill::testing {
+namespace {
+
+TEST(Sprites, AFreedPictureGivesItsNameBackToTheNextLiveOne) {
+  SpriteTable t;
+  const SpriteId first = t.add_picture("promo");
+  const SpriteId second = t.add_picture("promo");
+  EXPECT_EQ(t.find("promo"), first);
+  t.free_picture(first);
+  EXPECT_EQ(t.find("promo"), second);
+  t.free_picture(second);
+  EXPECT_EQ(t.find("promo"), no_sprite);
+}
+
+}  // namespace
+}  // namespace heartfill::testing

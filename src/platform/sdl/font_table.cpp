@@ -55,20 +55,20 @@ std::optional<std::string> parse_font_table(std::string_view text, FontTable& ou
     int id = -1;
     if (!parse_int(f[0], id) || id < 0 || id >= font_count)
       return where + "the id must be a whole number from 0 to " + std::to_string(font_count - 1);
-    FontSpec& spec = table[static_cast<std::size_t>(id)];
-    if (spec.present) return where + "font " + std::to_string(id) + " is listed twice";
+    FontEntry& entry = table[static_cast<std::size_t>(id)];
+    if (entry.present) return where + "font " + std::to_string(id) + " is listed twice";
     if (f[1].empty()) return where + "the family is empty";
     if (f[2].empty()) return where + "the style is empty";
-    if (!parse_int(f[3], spec.pixel_size) || spec.pixel_size < 4 || spec.pixel_size > 400)
+    if (!parse_int(f[3], entry.pixel_size) || entry.pixel_size < 4 || entry.pixel_size > 400)
       return where + "the pixel size must be a whole number from 4 to 400";
     if (f[4] != "-" && f[4].size() != 4)
       return where + "the script must be a four-letter ISO 15924 tag or '-'";
-    if (!parse_int(f[5], spec.collection_index) || spec.collection_index < 0)
+    if (!parse_int(f[5], entry.collection_index) || entry.collection_index < 0)
       return where + "the collection index must be a whole number, 0 or more";
-    spec.present = true;
-    spec.family = std::string(f[1]);
-    spec.style = std::string(f[2]);
-    spec.script = f[4] == "-" ? std::string() : std::string(f[4]);
+    entry.present = true;
+    entry.family = std::string(f[1]);
+    entry.style = std::string(f[2]);
+    entry.script = f[4] == "-" ? std::string() : std::string(f[4]);
   }
   for (int id = 0; id < font_count; ++id)
     if (!table[static_cast<std::size_t>(id)].present)

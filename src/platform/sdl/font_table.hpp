@@ -12,7 +12,7 @@
 
 namespace heartfill::sdl {
 
-struct FontSpec {
+struct FontEntry {
   bool present = false;
   std::string family;
   std::string style;
@@ -21,7 +21,7 @@ struct FontSpec {
   int collection_index = 0;
 };
 
-using FontTable = std::array<FontSpec, font_count>;
+using FontTable = std::array<FontEntry, font_count>;
 
 // Lines: `id | family | style | pixel size | script | collection index`; '#' comments and blank
 // lines are skipped. Every id from 0 to font_count - 1 must appear exactly once. Returns an

@@ -39,18 +39,18 @@ SdlFonts::~SdlFonts() {
   if (ttf_ready_) TTF_Quit();
 }
 
-const FontSpec& SdlFonts::spec(FontId id) const {
+const FontEntry& SdlFonts::entry(FontId id) const {
   return table_.at(static_cast<std::size_t>(id));
 }
 
-bool SdlFonts::locate(const FontSpec& spec, Located& out) {
+bool SdlFonts::locate(const FontEntry& entry, Located& out) {
   // One fontconfig configuration serves every lookup; loading it is the costly part.
   if (!fc_config_) fc_config_ = FcInitLoadConfigAndFonts();
   FcConfig* config = fc_config_;
   if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.family.c_str()));
-  FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(spec.style.c_str()));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(entry.family.c_str()));
+  FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(entry.style.c_str()));
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -62,18 +62,18 @@ bool SdlFonts::locate(const FontSpec& spec, Located& out) {
     bool family_found = false;
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-      if (same_name(reinterpret_cast<const char*>(family), spec.family)) family_found = true;
+      if (same_name(reinterpret_cast<const char*>(family), entry.family)) family_found = true;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
       if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-        index = spec.collection_index;
+        index = entry.collection_index;
       out.file = reinterpret_cast<const char*>(file);
       out.index = index;
       ok = true;
       if (!family_found && log_)
-        log_("fonts: family '" + spec.family + "' is not installed; using " + out.file);
-      else if (index != spec.collection_index && log_)
-        log_("fonts: '" + spec.family + "' is face " + std::to_string(index) + " of " + out.file +
-             ", not face " + std::to_string(spec.collection_index) + " as the table says");
+        log_("fonts: family '" + entry.family + "' is not installed; using " + out.file);
+      else if (index != entry.collection_index && log_)
+        log_("fonts: '" + entry.family + "' is face " + std::to_string(index) + " of " + out.file +
+             ", not face " + std::to_string(entry.collection_index) + " as the table says");
     }
     FcPatternDestroy(match);
   }
@@ -86,7 +86,7 @@ TTF_Font* SdlFonts::font(FontId id) {
   const auto slot = static_cast<std::size_t>(id);
   if (by_id_[slot] || tried_[slot]) return by_id_[slot];
   tried_[slot] = true;
-  const FontSpec& s = table_[slot];
+  const FontEntry& s = table_[slot];
   Located where;
   if (!locate(s, where)) {
     if (log_) log_("fonts: no font file found for '" + s.family + "' " + s.style);
@@ -115,9 +115,13 @@ double SdlFonts::text_width(FontId id, std::string_view text) {
         id >= 0 && id < font_count ? table_[static_cast<std::size_t>(id)].pixel_size : 20;
     return 0.5 * size * static_cast<double>(count_code_points(text));
   }
-  int w = 0, h = 0;
+  auto& cache = widths_[static_cast<std::size_t>(id)];
   const std::string line(text);
+  if (auto it = cache.find(line); it != cache.end()) return it->second;
+  int w = 0, h = 0;
   if (TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) return 0;
+  if (cache.size() >= width_cache_limit) cache.clear();
+  cache.emplace(line, w);
   return w;
 }
 

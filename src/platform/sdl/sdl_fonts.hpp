@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/canvas.hpp"
 #include "platform/folder_storage.hpp"
@@ -32,7 +33,7 @@ class SdlFonts : public TextMetrics {
 
   // The font, opened on first use; nullptr (logged once) when it cannot be opened.
   TTF_Font* font(FontId id);
-  const FontSpec& spec(FontId id) const;
+  const FontEntry& entry(FontId id) const;
 
   double text_width(FontId font, std::string_view text) override;
   double line_height(FontId font) override;
@@ -45,7 +46,7 @@ class SdlFonts : public TextMetrics {
     std::string file;
     int index = 0;
   };
-  bool locate(const FontSpec& spec, Located& out);
+  bool locate(const FontEntry& entry, Located& out);
 
   FontTable table_;
   bool shaping_;
@@ -56,6 +57,10 @@ class SdlFonts : public TextMetrics {
   std::array<bool, font_count> tried_{};
   // Opened fonts shared by ids with the same file, face, size and script.
   std::map<std::tuple<std::string, int, int, std::string>, TTF_Font*> open_;
+  // Measured widths per font. Line breaking measures the same candidate lines every frame, and
+  // each measurement shapes the text; the cache is dropped whole when it grows past its limit.
+  std::array<std::unordered_map<std::string, double>, font_count> widths_;
+  static constexpr std::size_t width_cache_limit = 4096;
 };
 
 }  // namespace heartfill::sdl
