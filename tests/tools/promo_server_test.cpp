@@ -1,0 +1,152 @@
+// heartfill-promo as a separate process: it prints its loopback address first, serves the
+// slots' pictures to GET and their ids to POST, and nothing else, whatever the path tries.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// The server over a folder of our own, started with --port 0 and stopped with the object.
+class PromoServer {
+ public:
+  explicit PromoServer(const fs::path& root) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      const int null_fd = ::open("/dev/null", O_WRONLY);
+      ::dup2(null_fd, STDERR_FILENO);
+      const std::string root_s = root.string();
+      ::execl(HEARTFILL_PROMO, HEARTFILL_PROMO, "--root", root_s.c_str(), "--port", "0",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    // The first line is the base address; reading it waits for the server to listen.
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') first_line_ += c;
+    ::close(fds[0]);
+  }
+  ~PromoServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& first_line() const { return first_line_; }
+  int port() const {
+    const auto colon = first_line_.rfind(':');
+    return colon == std::string::npos ? -1 : std::atoi(first_line_.c_str() + colon + 1);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string first_line_;
+};
+
+class PromoServerTest : public ::testing::Test {
+ protected:
+  PromoServerTest()
+      : dir(fs::temp_directory_path() / ("heartfill-promo-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(std::random_device{}()))) {
+    write_file(dir / "root" / "_house_aZOP0.png", "picture 0");
+    write_file(dir / "root" / "_house_aZOP11.png", "picture 11");
+    write_file(dir / "root" / "_house_iZOP3.png", "ios picture 3");
+    write_file(dir / "root" / "_house_aZOP0.php", "com.example.zero");
+    write_file(dir / "root" / "_house_iZOP10.php", "id1000000010");
+    // Files the server must never hand out.
+    write_file(dir / "root" / "_house_aZOP12.png", "slot 12 does not exist");
+    write_file(dir / "root" / "_house_aZOP01.png", "no leading zeros");
+    write_file(dir / "root" / "notes.txt", "not a slot");
+    write_file(dir / "secret.png", "outside the root");
+    server = std::make_unique<PromoServer>(dir / "root");
+  }
+  ~PromoServerTest() override {
+    server.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir;
+  std::unique_ptr<PromoServer> server;
+};
+
+TEST_F(PromoServerTest, PrintsItsLoopbackBaseAddressFirst) {
+  const std::string line = server->first_line();
+  EXPECT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
+  EXPECT_EQ(line.substr(line.size() - 11), "/app_promo/") << line;
+  EXPECT_GT(server->port(), 0) << line;
+}
+
+TEST_F(PromoServerTest, ServesPicturesToGetAndIdsToPost) {
+  httplib::Client client("127.0.0.1", server->port());
+  struct Case {
+    std::string method, path, body;
+  };
+  const std::vector<Case> served = {
+      {"GET", "/app_promo/_house_aZOP0.png", "picture 0"},
+      {"GET", "/app_promo/_house_aZOP11.png", "picture 11"},
+      {"GET", "/app_promo/_house_iZOP3.png", "ios picture 3"},
+      {"POST", "/app_promo/_house_aZOP0.php", "com.example.zero"},
+      {"POST", "/app_promo/_house_iZOP10.php", "id1000000010"},
+  };
+  for (const Case& c : served) {
+    auto res = c.method == "GET" ? client.Get(c.path.c_str()) : client.Post(c.path.c_str());
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, 200) << c.path;
+    EXPECT_EQ(res->body, c.body) << c.path;
+  }
+}
+
+TEST_F(PromoServerTest, AnswersEverythingElseWithNotFound) {
+  httplib::Client client("127.0.0.1", server->port());
+  struct Case {
+    std::string method, path;
+  };
+  const std::vector<Case> refused = {
+      {"POST", "/app_promo/_house_aZOP0.png"},  // pictures are fetched, not posted
+      {"GET", "/app_promo/_house_aZOP0.php"},   // ids are posted
+      {"HEAD", "/app_promo/_house_aZOP0.png"},
+      {"GET", "/app_promo/_house_aZOP12.png"},
+      {"GET", "/app_promo/_house_aZOP01.png"},
+      {"GET", "/app_promo/_house_xZOP0.png"},
+      {"GET", "/app_promo/_house_aZOP5.png"},  // a slot without a file
+      {"GET", "/app_promo/notes.txt"},
+      {"GET", "/app_promo/"},
+      {"GET", "/_house_aZOP0.png"},
+      {"GET", "/other/_house_aZOP0.png"},
+      {"GET", "/app_promo/../secret.png"},
+      {"GET", "/app_promo/%2e%2e/secret.png"},
+      {"GET", "/app_promo/_house_aZOP0.png/../../secret.png"},
+      {"GET", "/app_promo//_house_aZOP0.png"},
+      {"GET", "/app_promo/_house_aZOP0.png%00"},
+  };
+  for (const Case& c : refused) {
+    httplib::Result res = c.method == "GET"    ? client.Get(c.path.c_str())
+                          : c.method == "HEAD" ? client.Head(c.path.c_str())
+                                               : client.Post(c.path.c_str());
+    ASSERT_TRUE(res) << c.method << " " << c.path;
+    EXPECT_EQ(res->status, 404) << c.method << " " << c.path;
+    EXPECT_EQ(res->body.find("outside the root"), std::string::npos) << c.path;
+  }
+}
+
+}  // namespace
