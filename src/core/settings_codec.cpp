@@ -54,7 +54,20 @@ std::string encode_settings(const SettingsValues& values) {
 
 SettingsValues decode_settings(std::string_view file_text, const SettingsValues& defaults,
                                std::vector<std::string>* problems) {
-  SettingsValues values = defaults;
+  SettingsReading reading = read_settings(file_text, defaults);
+  if (problems != nullptr) {
+    for (std::string& p : reading.problems) {
+      problems->push_back(std::move(p));
+    }
+  }
+  return reading.values;
+}
+
+SettingsReading read_settings(std::string_view file_text, const SettingsValues& defaults) {
+  SettingsReading reading;
+  reading.values = defaults;
+  SettingsValues& values = reading.values;
+  std::vector<std::string>* problems = &reading.problems;
   const std::size_t line_end = file_text.find_first_of("\r\n");
   if (line_end != std::string_view::npos) {
     file_text = file_text.substr(0, line_end);
@@ -62,7 +75,8 @@ SettingsValues decode_settings(std::string_view file_text, const SettingsValues&
   const std::optional<std::string> line = base64_decode(file_text);
   if (!line) {
     note(problems, "the settings are not valid Base64; every value keeps its default");
-    return values;
+    reading.whole = false;
+    return reading;
   }
 
   bool more = false;
@@ -71,6 +85,7 @@ SettingsValues decode_settings(std::string_view file_text, const SettingsValues&
     note(problems, "the settings hold " + std::to_string(fields.size()) + " of " +
                        std::to_string(settings_field_count) +
                        " fields; the missing ones keep their defaults");
+    reading.whole = false;
   }
   if (more) {
     note(problems, "the settings hold more than seven fields; the extra ones are ignored");
@@ -84,6 +99,7 @@ SettingsValues decode_settings(std::string_view file_text, const SettingsValues&
     if (!number) {
       note(problems, std::string("the settings field ") + field_names[i] + " is not a number (\"" +
                          std::string(fields[i].substr(0, 40)) + "\"); it keeps its default");
+      reading.whole = false;
       continue;
     }
     values.*number_fields[i - 1] = *number;
@@ -95,7 +111,7 @@ SettingsValues decode_settings(std::string_view file_text, const SettingsValues&
                        " is not one of the twelve languages; it becomes 0");
     values.language = language;
   }
-  return values;
+  return reading;
 }
 
 }  // namespace heartfill::core

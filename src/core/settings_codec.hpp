@@ -22,6 +22,10 @@ struct SettingsValues {
 
 inline constexpr int settings_field_count = 7;
 
+// The most a settings file may hold. The app writes under 100 bytes; anything larger was not
+// written by it and is read as damaged, without being read whole.
+inline constexpr std::size_t settings_max_bytes = 64 * 1024;
+
 // The file's whole content: the Base64 text (padded, no line end) of the settings line, which
 // is each value as text followed by "|". `playerName` is written unchanged; numbers in plain
 // decimal, whole numbers without a decimal point.
@@ -37,5 +41,15 @@ std::string encode_settings(const SettingsValues& values);
 // throws for any content.
 SettingsValues decode_settings(std::string_view file_text, const SettingsValues& defaults,
                                std::vector<std::string>* problems = nullptr);
+
+// decode_settings, and whether the content is whole: Base64 whose line gives all seven values
+// (a language brought into range and fields after the seventh still count as whole). A file
+// that is not whole has lost values and is kept aside before it is replaced.
+struct SettingsReading {
+  SettingsValues values;
+  std::vector<std::string> problems;
+  bool whole = true;
+};
+SettingsReading read_settings(std::string_view file_text, const SettingsValues& defaults);
 
 }  // namespace heartfill::core

@@ -1,9 +1,14 @@
 #include "platform/folder_storage.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace heartfill {
@@ -35,6 +40,9 @@ int FileOps::mkdir(const char* path, mode_t mode) {
 int FileOps::stat(const char* path, struct stat* info) {
   return ::stat(path, info);
 }
+int FileOps::fstat(int fd, struct stat* info) {
+  return ::fstat(fd, info);
+}
 
 namespace {
 
@@ -44,6 +52,42 @@ constexpr int temp_name_attempts = 100;
 
 std::string reason(int error) {
   return std::generic_category().message(error);
+}
+
+constexpr std::string_view temp_marker = ".tmp.";
+
+// A whole number written in decimal digits only.
+bool parse_digits(std::string_view text, long long& out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// The writer's process id when `file` is a temporary file of write_atomic
+// (".<name>.tmp.<pid>.<n>"), or 0.
+pid_t temp_file_writer(std::string_view file) {
+  const std::size_t marker = file.rfind(temp_marker);
+  if (file.size() < 2 || file[0] != '.' || marker == std::string_view::npos || marker < 2) {
+    return 0;
+  }
+  const std::string_view tail = file.substr(marker + temp_marker.size());
+  const std::size_t dot = tail.find('.');
+  long long pid = 0;
+  long long counter = 0;
+  if (dot == std::string_view::npos || !parse_digits(tail.substr(0, dot), pid) ||
+      !parse_digits(tail.substr(dot + 1), counter) || pid <= 0 ||
+      pid > std::numeric_limits<pid_t>::max()) {
+    return 0;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// Whether a process with this id runs. A process of another user counts as running (EPERM):
+// only a clear "no such process" lets its files go.
+bool process_runs(pid_t pid) {
+  return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
 }  // namespace
@@ -56,7 +100,36 @@ FolderStorage::FolderStorage(std::string folder, LogSink log, std::shared_ptr<Fi
   if (folder_.empty()) {
     folder_ = ".";
   }
-  ensure_folder();
+  if (ensure_folder()) {
+    remove_stale_temporaries();
+  }
+}
+
+void FolderStorage::remove_stale_temporaries() {
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder_, error);
+  if (error) {
+    fail(folder_, "cannot list the storage folder for stray temporary files", error.value());
+    return;
+  }
+  int removed = 0;
+  for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+    const std::string file = it->path().filename().string();
+    const pid_t writer = temp_file_writer(file);
+    if (writer == 0 || process_runs(writer)) {
+      continue;
+    }
+    const std::string path = folder_ + "/" + file;
+    if (ops_->unlink(path.c_str()) == 0) {
+      ++removed;
+    } else if (errno != ENOENT) {
+      fail(file, "cannot remove a stray temporary file", errno);
+    }
+  }
+  if (removed > 0 && log_) {
+    log_("storage: removed " + std::to_string(removed) +
+         " temporary file(s) of writers that no longer run");
+  }
 }
 
 void FolderStorage::fail(std::string_view name, std::string_view step, int error) {
@@ -103,38 +176,66 @@ std::string FolderStorage::path_of(std::string_view name) {
   return folder_ + "/" + std::string(name);
 }
 
-std::optional<std::string> FolderStorage::read(std::string_view name) {
+StoredFile FolderStorage::read_bounded(std::string_view name, std::size_t limit) {
+  using Status = StoredFile::Status;
+  StoredFile result;
   const std::string path = path_of(name);
   if (path.empty()) {
     fail(name, "refused: not a bare file name", 0);
-    return std::nullopt;
+    result.status = Status::failed;
+    return result;
   }
-  const int fd = ops_->open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  // Non-blocking, so that a pipe or a device in the file's place cannot stall the read; it is
+  // refused below as not a regular file.
+  const int fd = ops_->open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
   if (fd < 0) {
-    if (errno != ENOENT) {
+    if (errno == ENOENT) {
+      result.status = Status::absent;
+    } else {
       fail(name, "cannot open for reading", errno);
+      result.status = Status::failed;
     }
-    return std::nullopt;
+    return result;
   }
-  std::string content;
-  char buffer[65536];
+  auto give_up = [&](Status status) {
+    ops_->close(fd);
+    result.content.clear();
+    result.status = status;
+    return result;
+  };
+  struct stat info {};
+  if (ops_->fstat(fd, &info) != 0) {
+    fail(name, "cannot read", errno);
+    return give_up(Status::failed);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    fail(name, "cannot read: not a regular file", 0);
+    return give_up(Status::failed);
+  }
+  char buffer[16384];
   for (;;) {
-    const ssize_t n = ops_->read(fd, buffer, sizeof buffer);
+    // Never more than one byte past the limit, which is enough to know the file is too large.
+    const std::size_t room = limit - result.content.size() + 1;
+    const ssize_t n = ops_->read(fd, buffer, std::min(sizeof buffer, room));
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n < 0) {
       fail(name, "cannot read", errno);
-      ops_->close(fd);
-      return std::nullopt;
+      return give_up(Status::failed);
     }
     if (n == 0) {
       break;
     }
-    content.append(buffer, static_cast<std::size_t>(n));
+    result.content.append(buffer, static_cast<std::size_t>(n));
+    if (result.content.size() > limit) {
+      fail(name, "larger than the " + std::to_string(limit) + " bytes it may hold; not read", 0);
+      return give_up(Status::too_large);
+    }
   }
   ops_->close(fd);
-  return content;
+  result.status = Status::ok;
+  return result;
 }
 
 bool FolderStorage::exists(std::string_view name) {
@@ -145,6 +246,24 @@ bool FolderStorage::exists(std::string_view name) {
   }
   struct stat info {};
   return ops_->stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FolderStorage::rename(std::string_view from, std::string_view to) {
+  const std::string source = path_of(from);
+  const std::string target = path_of(to);
+  if (source.empty() || target.empty()) {
+    fail(source.empty() ? from : to, "refused: not a bare file name", 0);
+    return false;
+  }
+  if (ops_->rename(source.c_str(), target.c_str()) != 0) {
+    fail(from, "cannot rename to " + std::string(to), errno);
+    return false;
+  }
+  if (!sync_folder()) {
+    fail(from, "renamed, but the storage folder cannot be synced", errno);
+    return false;
+  }
+  return true;
 }
 
 bool FolderStorage::write_all(int fd, std::string_view data) {
@@ -193,8 +312,8 @@ bool FolderStorage::write_atomic(std::string_view name, std::string_view data) {
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < temp_name_attempts && fd < 0; ++attempt) {
-    temp = folder_ + "/." + std::string(name) + ".tmp." + std::to_string(::getpid()) + "." +
-           std::to_string(temp_counter_++);
+    temp = folder_ + "/." + std::string(name) + std::string(temp_marker) +
+           std::to_string(::getpid()) + "." + std::to_string(temp_counter_++);
     fd = ops_->open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, file_mode);
     if (fd < 0 && errno != EEXIST) {
       break;

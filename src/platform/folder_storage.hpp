@@ -27,6 +27,7 @@ class FileOps {
   virtual int unlink(const char* path);
   virtual int mkdir(const char* path, mode_t mode);
   virtual int stat(const char* path, struct stat* info);
+  virtual int fstat(int fd, struct stat* info);
 };
 
 using LogSink = std::function<void(const std::string&)>;
@@ -48,15 +49,17 @@ class FolderStorage : public Storage {
   explicit FolderStorage(std::string folder, LogSink log = {},
                          std::shared_ptr<FileOps> ops = std::make_shared<FileOps>());
 
-  std::optional<std::string> read(std::string_view name) override;
+  StoredFile read_bounded(std::string_view name, std::size_t limit) override;
   bool exists(std::string_view name) override;
   bool write_atomic(std::string_view name, std::string_view data) override;
+  bool rename(std::string_view from, std::string_view to) override;
   std::string path_of(std::string_view name) override;
 
   const std::string& folder() const { return folder_; }
 
  private:
   bool ensure_folder();
+  void remove_stale_temporaries();
   bool write_all(int fd, std::string_view data);
   bool sync_folder();
   void fail(std::string_view name, std::string_view step, int error);

@@ -25,6 +25,14 @@ struct Globals : AppState {
   std::string facebook_page;
   std::string twitter_page;
 
+  // What start-up found of the settings file, which decides what VOK_save_data may do:
+  //   readable  - absent or read whole: writes replace it
+  //   unreadable - there but could not be read: this run never writes it, so it is not lost
+  //   damaged   - read but not whole (or too large): kept aside as "<name>.damaged" before the
+  //               first write replaces it, then readable
+  enum class SettingsFile { readable, unreadable, damaged };
+  SettingsFile settings_file = SettingsFile::readable;
+
   // The run's fixed seed (--seed). Start-up seeds the random generator with it when it is set,
   // so that scripted runs repeat; otherwise it seeds afresh from the system.
   std::optional<std::uint64_t> seed;

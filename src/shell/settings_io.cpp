@@ -24,6 +24,10 @@ core::SettingsValues current_values(const Globals& g, const VOKo_rate_init& rate
 
 }  // namespace
 
+std::string damaged_settings_name(const std::string& save_file_name) {
+  return save_file_name + ".damaged";
+}
+
 bool VOK_save_data(Runtime& rt) {
   Globals& g = globals(rt);
   VOKo_rate_init* rate = rt.first<VOKo_rate_init>();
@@ -31,8 +35,24 @@ bool VOK_save_data(Runtime& rt) {
     rt.log("VOK_save_data: no VOKo_rate_init; the settings file is not written");
     return false;
   }
+  Storage& storage = rt.host().storage();
+  if (g.settings_file == Globals::SettingsFile::unreadable) {
+    rt.log("VOK_save_data: the settings file " + g.saveFileName +
+           " could not be read at start-up; it is not written this run");
+    return false;
+  }
+  if (g.settings_file == Globals::SettingsFile::damaged) {
+    const std::string aside = damaged_settings_name(g.saveFileName);
+    if (!storage.rename(g.saveFileName, aside)) {
+      rt.log("VOK_save_data: the damaged settings file " + g.saveFileName +
+             " could not be kept as " + aside + "; it is not written");
+      return false;
+    }
+    rt.log("VOK_save_data: the damaged settings file is kept as " + aside);
+    g.settings_file = Globals::SettingsFile::readable;
+  }
   const std::string content = core::encode_settings(current_values(g, *rate));
-  if (!rt.host().storage().write_atomic(g.saveFileName, content)) {
+  if (!storage.write_atomic(g.saveFileName, content)) {
     rt.log("VOK_save_data: the settings file " + g.saveFileName + " was not written");
     return false;
   }
@@ -46,17 +66,36 @@ void VOK_load_data(Runtime& rt) {
     rt.log("VOK_load_data: no VOKo_rate_init; the settings file is not read");
     return;
   }
-  Storage& storage = rt.host().storage();
-  if (!storage.exists(g.saveFileName)) return;
-  const std::optional<std::string> content = storage.read(g.saveFileName);
-  if (!content) {
-    rt.log("VOK_load_data: the settings file " + g.saveFileName + " could not be read");
-    return;
+  using Status = StoredFile::Status;
+  const StoredFile file =
+      rt.host().storage().read_bounded(g.saveFileName, core::settings_max_bytes);
+  switch (file.status) {
+    case Status::absent:
+      return;
+    case Status::failed:
+      g.settings_file = Globals::SettingsFile::unreadable;
+      rt.log("VOK_load_data: the settings file " + g.saveFileName +
+             " is there but could not be read; the defaults are used and the file is not "
+             "written this run");
+      return;
+    case Status::too_large:
+      g.settings_file = Globals::SettingsFile::damaged;
+      rt.log("VOK_load_data: the settings file " + g.saveFileName + " is larger than " +
+             std::to_string(core::settings_max_bytes) +
+             " bytes, so it is damaged; the defaults are used and it is kept as " +
+             damaged_settings_name(g.saveFileName) + " before it is replaced");
+      return;
+    case Status::ok:
+      break;
   }
-  std::vector<std::string> problems;
-  const core::SettingsValues v =
-      core::decode_settings(*content, current_values(g, *rate), &problems);
-  for (const std::string& p : problems) rt.log("VOK_load_data: " + p);
+  const core::SettingsReading reading = core::read_settings(file.content, current_values(g, *rate));
+  for (const std::string& p : reading.problems) rt.log("VOK_load_data: " + p);
+  if (!reading.whole) {
+    g.settings_file = Globals::SettingsFile::damaged;
+    rt.log("VOK_load_data: the settings file " + g.saveFileName + " is damaged; it is kept as " +
+           damaged_settings_name(g.saveFileName) + " before it is replaced");
+  }
+  const core::SettingsValues& v = reading.values;
   g.playerName = v.playerName;
   rate->rate_enabled = v.rate_enabled;
   rate->rate_count = v.rate_count;

@@ -3,6 +3,8 @@
 // VOK_load_data puts the file's values back there.
 #pragma once
 
+#include <string>
+
 #include "platform/runtime.hpp"
 
 namespace heartfill {
@@ -11,11 +13,19 @@ namespace heartfill {
 // written; callers may ignore it. A failed write changes nothing in memory and leaves the old
 // file as it was (the storage writes atomically and logs why it failed). Without a
 // VOKo_rate_init there are no rate counters to write, so nothing is written and that is logged.
+// A file that start-up could not read is never written in that run; a damaged one is first
+// renamed to damaged_settings_name (nothing is written when that fails).
 bool VOK_save_data(Runtime& rt);
 
 // Sets the seven values from the settings file when there is one; with no file every value
 // keeps the value it has. Every value the file does not hold in a usable form keeps its current
 // value too, and each such finding is logged. Without a VOKo_rate_init nothing is read.
+// A file that is there but cannot be read, one that is not whole (core::read_settings) and one
+// larger than core::settings_max_bytes (not read whole) keep every default they do not give,
+// are logged and mark Globals::settings_file for VOK_save_data.
 void VOK_load_data(Runtime& rt);
+
+// Where a damaged settings file is kept: "<name>.damaged" beside it.
+std::string damaged_settings_name(const std::string& save_file_name);
 
 }  // namespace heartfill

@@ -30,12 +30,13 @@ inline std::filesystem::path shell_temp_dir(const std::string& tag) {
 // The main room the shell's tests run in.
 RoomDef shell_test_main_room();
 
-// One run of the app. The host is set up by `configure` before the runtime starts.
+// One run of the app. The host is set up by `configure` before the runtime starts; `file_ops`
+// replaces the storage's file-system calls.
 struct AppRun {
   explicit AppRun(const std::filesystem::path& storage,
                   const std::function<void(HeadlessHost&)>& configure = {},
-                  std::vector<RoomDef> rooms = {})
-      : host(storage) {
+                  std::vector<RoomDef> rooms = {}, std::shared_ptr<FileOps> file_ops = nullptr)
+      : host(storage, std::move(file_ops)) {
     host.display = {800, 1280};
     host.window = {800, 1280};
     if (configure) configure(host);

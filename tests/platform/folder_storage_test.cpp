@@ -128,14 +128,6 @@ TEST_F(FolderStorageTest, RefusesNamesThatAreNotBareAndTouchesNothing) {
   EXPECT_EQ(storage.read("inside"), "x");
 }
 
-TEST_F(FolderStorageTest, ReadOfAFolderFailsAndSaysWhy) {
-  FolderStorage storage(folder.string(), sink());
-  fs::create_directory(folder / "sub");
-  EXPECT_FALSE(storage.exists("sub"));
-  EXPECT_EQ(storage.read("sub"), std::nullopt);
-  EXPECT_FALSE(log.empty());
-}
-
 // A file that exists but cannot be read gives nothing, and the reason is logged.
 struct ReadFails : FileOps {
   ssize_t read(int, void*, size_t) override {
@@ -143,6 +135,130 @@ struct ReadFails : FileOps {
     return -1;
   }
 };
+
+TEST_F(FolderStorageTest, ReadOfAFolderFailsAndSaysWhy) {
+  FolderStorage storage(folder.string(), sink());
+  fs::create_directory(folder / "sub");
+  EXPECT_FALSE(storage.exists("sub"));
+  EXPECT_EQ(storage.read("sub"), std::nullopt);
+  EXPECT_EQ(storage.read_bounded("sub", 100).status, StoredFile::Status::failed);
+  EXPECT_FALSE(log.empty());
+}
+
+// Counts the bytes that reads return, to show how much of a file was read.
+struct CountingOps : FileOps {
+  std::size_t bytes = 0;
+  ssize_t read(int fd, void* buffer, size_t size) override {
+    const ssize_t n = FileOps::read(fd, buffer, size);
+    if (n > 0) bytes += static_cast<std::size_t>(n);
+    return n;
+  }
+};
+
+struct BoundedCase {
+  const char* what;
+  std::size_t size;  // bytes in the file
+  StoredFile::Status status;
+};
+
+void PrintTo(const BoundedCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class BoundedRead : public FolderStorageTest, public testing::WithParamInterface<BoundedCase> {};
+
+// A bounded read gives the whole file up to the limit and never reads more than one byte past
+// it.
+TEST_P(BoundedRead, ReadsAtMostOneBytePastTheLimit) {
+  constexpr std::size_t limit = 50000;
+  const BoundedCase& c = GetParam();
+  auto ops = std::make_shared<CountingOps>();
+  FolderStorage storage(folder.string(), sink(), ops);
+  const std::string data(c.size, 'q');
+  ASSERT_TRUE(storage.write_atomic("f", data));
+  const StoredFile read = storage.read_bounded("f", limit);
+  EXPECT_EQ(read.status, c.status);
+  EXPECT_LE(ops->bytes, limit + 1);
+  if (c.status == StoredFile::Status::ok) {
+    EXPECT_EQ(read.content, data);
+    EXPECT_TRUE(log.empty()) << log_text();
+  } else {
+    EXPECT_EQ(read.content, "");
+    EXPECT_NE(log_text().find("larger than the 50000 bytes"), std::string::npos) << log_text();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BoundedRead,
+    testing::Values(BoundedCase{"empty", 0, StoredFile::Status::ok},
+                    BoundedCase{"at_the_limit", 50000, StoredFile::Status::ok},
+                    BoundedCase{"one_byte_over", 50001, StoredFile::Status::too_large},
+                    BoundedCase{"far_over", 3 << 20, StoredFile::Status::too_large}),
+    [](const testing::TestParamInfo<BoundedCase>& info) { return std::string(info.param.what); });
+
+// Only a file that is not there reads as absent; one that is there but cannot be read (a pipe,
+// which would also block a plain read, or failing reads) is a failure, so that no caller takes
+// it for a first run.
+TEST_F(FolderStorageTest, OnlyAMissingFileReadsAsAbsent) {
+  FolderStorage storage(folder.string(), sink());
+  EXPECT_EQ(storage.read_bounded("missing", 10).status, StoredFile::Status::absent);
+  EXPECT_TRUE(log.empty()) << log_text();
+
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0) << std::strerror(errno);
+  EXPECT_EQ(storage.read_bounded("pipe", 10).status, StoredFile::Status::failed);
+  EXPECT_NE(log_text().find("not a regular file"), std::string::npos) << log_text();
+
+  ASSERT_TRUE(storage.write_atomic("f", "content"));
+  FolderStorage failing(folder.string(), sink(), std::make_shared<ReadFails>());
+  EXPECT_EQ(failing.read_bounded("f", 10).status, StoredFile::Status::failed);
+}
+
+TEST_F(FolderStorageTest, RenamesAFileAndRefusesNamesThatAreNotBare) {
+  FolderStorage storage(folder.string(), sink());
+  ASSERT_TRUE(storage.write_atomic("a", "first"));
+  ASSERT_TRUE(storage.write_atomic("b", "second"));
+  EXPECT_TRUE(storage.rename("a", "b"));
+  EXPECT_EQ(files(), std::set<std::string>{"b"});
+  EXPECT_EQ(content_of(folder / "b"), "first");
+  EXPECT_FALSE(storage.rename("b", "../b"));
+  EXPECT_FALSE(storage.rename("missing", "c"));
+  EXPECT_EQ(files(), std::set<std::string>{"b"});
+  EXPECT_EQ(log.size(), 2u) << log_text();
+}
+
+// The id of a process that has ended (and been reaped), so that no process runs with it.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// Making the storage removes the temporary files of writers that no longer run, and nothing
+// else: not a running writer's, not files that only look alike.
+TEST_F(FolderStorageTest, RemovesTemporaryFilesOfWritersThatNoLongerRun) {
+  const std::string ended = std::to_string(ended_process());
+  const std::string running = std::to_string(::getppid());
+  fs::create_directories(folder);
+  const std::set<std::string> stray = {".QRM_save.txt.tmp." + ended + ".0",
+                                       ".QRM_save.txt.tmp." + ended + ".17",
+                                       ".f.tmp." + ended + ".3"};
+  const std::set<std::string> kept = {"QRM_save.txt",
+                                      ".QRM_save.txt.tmp." + running + ".2",
+                                      "QRM_save.txt.tmp." + ended + ".0",  // no leading dot
+                                      ".QRM_save.txt.tmp." + ended,        // no counter
+                                      ".QRM_save.txt.tmp.x" + ended + ".0",
+                                      ".QRM_save.txt.tmp.0.0"};
+  for (const std::string& name : stray) std::ofstream(folder / name) << "half";
+  for (const std::string& name : kept) std::ofstream(folder / name) << "keep";
+
+  FolderStorage storage(folder.string(), sink());
+
+  EXPECT_EQ(files(), kept);
+  ASSERT_EQ(log.size(), 1u) << log_text();
+  EXPECT_EQ(log[0], "storage: removed 3 temporary file(s) of writers that no longer run");
+}
 
 TEST_F(FolderStorageTest, AFailedReadGivesNothingAndSaysWhy) {
   {
@@ -361,10 +477,11 @@ TEST_F(FolderStorageTest, AKilledWriterLeavesAWholeState) {
     advanced += n > last;
     last = n;
   }
-  // How often a kill landed mid-write shows as the temporary files left behind.
   RecordProperty("rounds_with_new_state", advanced);
-  RecordProperty("files_left", static_cast<int>(files().size()));
   EXPECT_GT(advanced, 0) << "no write finished before a kill; the test did not exercise them";
+  // Each writer removed the strays of the killed ones before it; a last start removes the rest.
+  FolderStorage next_start(folder.string());
+  EXPECT_EQ(files(), std::set<std::string>{"f"});
   EXPECT_TRUE(log.empty()) << log_text();
 }
 

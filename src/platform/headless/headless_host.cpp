@@ -26,9 +26,10 @@ double FixedMetrics::line_height(FontId font) {
   return it == per_font.end() ? line_h : it->second.second;
 }
 
-HeadlessHost::HeadlessHost(std::filesystem::path storage_dir)
-    : storage_(std::make_unique<FolderStorage>(std::move(storage_dir),
-                                               [this](const std::string& line) { log(line); })) {}
+HeadlessHost::HeadlessHost(std::filesystem::path storage_dir, std::shared_ptr<FileOps> file_ops)
+    : storage_(std::make_unique<FolderStorage>(
+          std::move(storage_dir), [this](const std::string& line) { log(line); },
+          file_ops ? std::move(file_ops) : std::make_shared<FileOps>())) {}
 
 HeadlessHost::~HeadlessHost() = default;
 

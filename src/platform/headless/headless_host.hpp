@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_storage.hpp"
 #include "platform/host.hpp"
 #include "platform/runtime.hpp"
 
@@ -28,8 +29,10 @@ class FixedMetrics : public TextMetrics {
 
 class HeadlessHost : public Host {
  public:
-  // storage_dir: the storage area; created when missing.
-  explicit HeadlessHost(std::filesystem::path storage_dir);
+  // storage_dir: the storage area; created when missing. `file_ops` replaces the storage's
+  // file-system calls (tests that make one of them fail).
+  explicit HeadlessHost(std::filesystem::path storage_dir,
+                        std::shared_ptr<FileOps> file_ops = nullptr);
   ~HeadlessHost() override;
 
   // --- set up by tests ---
