@@ -7,9 +7,9 @@
 #include "app/state_json.hpp"
 #include "core/language_table.hpp"
 #include "platform/sprites.hpp"
-#include "shell/globals.hpp"
 #include "shell/shell_rooms.hpp"
 #include "shell/shell_state.hpp"
+#include "state/globals.hpp"
 #include "ui/keyboard.hpp"
 
 namespace heartfill {

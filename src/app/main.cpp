@@ -13,13 +13,13 @@
 #include "app/app.hpp"
 #include "app/cli.hpp"
 #include "app/cli_score.hpp"
+#include "app/demo_summary.hpp"
 #include "app/sample_sheet.hpp"
 #include "build_settings.hpp"
 #include "platform/runtime.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/sdl_host.hpp"
-#include "shell/globals.hpp"
-#include "shell/shell_state.hpp"
+#include "state/globals.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/debug.hpp"
 #include "platform/sprites.hpp"
-#include "shell/globals.hpp"
+#include "state/globals.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/text_field_her.hpp"

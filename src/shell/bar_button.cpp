@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "shell/globals.hpp"
 #include "shell/settings_io.hpp"
 #include "shell/shell_layout.hpp"
+#include "state/globals.hpp"
 #include "ui/keyboard.hpp"
 
 namespace heartfill {

@@ -1,6 +1,6 @@
 #include "shell/facebook.hpp"
 
-#include "shell/globals.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill {
 

@@ -8,11 +8,11 @@
 #include "core/language_table.hpp"
 #include "platform/debug.hpp"
 #include "platform/runtime.hpp"
-#include "shell/globals.hpp"
 #include "shell/rate_init.hpp"
 #include "shell/settings_io.hpp"
 #include "shell/shell_layout.hpp"
 #include "shell/up_scale2_land.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "core/language_table.hpp"
 #include "platform/canvas.hpp"
-#include "shell/globals.hpp"
 #include "shell/settings_io.hpp"
 #include "shell/shell_layout.hpp"
+#include "state/globals.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/text_field_her.hpp"
 #include "ui/text_field_his.hpp"

@@ -2,9 +2,9 @@
 
 #include "platform/canvas.hpp"
 #include "platform/runtime.hpp"
-#include "shell/globals.hpp"
 #include "shell/rate_checker.hpp"
 #include "shell/shell_layout.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill {
 

@@ -1,7 +1,7 @@
 #include "shell/rate.hpp"
 
-#include "shell/globals.hpp"
 #include "shell/rate_init.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill {
 

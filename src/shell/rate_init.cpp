@@ -1,8 +1,8 @@
 #include "shell/rate_init.hpp"
 
 #include "platform/runtime.hpp"
-#include "shell/globals.hpp"
 #include "shell/settings_io.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/settings_codec.hpp"
-#include "shell/globals.hpp"
 #include "shell/rate_init.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill {
 namespace {

@@ -2,9 +2,6 @@
 
 #include "platform/debug.hpp"
 #include "shell/rate_init.hpp"
-#include "ui/center_heart.hpp"
-#include "ui/text_field_her.hpp"
-#include "ui/text_field_his.hpp"
 
 namespace heartfill {
 
@@ -13,16 +10,6 @@ std::string rate_state_json(Runtime& rt) {
   if (!rate) return "null";
   return "{\"rate_enabled\":" + format_number(rate->rate_enabled) +
          ",\"rate_count\":" + format_number(rate->rate_count) + "}";
-}
-
-std::string demo_summary(Runtime& rt) {
-  const o_text_field_his* his = rt.first<o_text_field_his>();
-  const o_text_field_her* her = rt.first<o_text_field_her>();
-  const o_center_heart* heart = rt.first<o_center_heart>();
-  if (!his || !her || !heart) return "no main screen";
-  const std::string names = his->myTXT + " + " + her->myTXT + ": ";
-  if (heart->created != 1) return names + "no result";
-  return names + format_number(heart->max_val) + "% " + heart->text;
 }
 
 }  // namespace heartfill

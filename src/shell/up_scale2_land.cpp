@@ -4,7 +4,7 @@
 
 #include "platform/debug.hpp"
 #include "platform/runtime.hpp"
-#include "shell/globals.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill {
 

@@ -8,7 +8,7 @@
 #include "platform/canvas.hpp"
 #include "platform/debug.hpp"
 #include "platform/sprites.hpp"
-#include "shell/globals.hpp"
+#include "state/globals.hpp"
 #include "ui/k_button.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/share_button.hpp"

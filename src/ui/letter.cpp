@@ -1,6 +1,6 @@
 #include "ui/letter.hpp"
 
-#include "shell/globals.hpp"
+#include "state/globals.hpp"
 #include "ui/text_field.hpp"
 
 namespace heartfill {

@@ -1,7 +1,7 @@
 #include "ui/text_field.hpp"
 
 #include "platform/canvas.hpp"
-#include "shell/globals.hpp"
+#include "state/globals.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/k_button.hpp"
 #include "ui/keyboard.hpp"

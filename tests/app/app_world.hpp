@@ -14,7 +14,7 @@
 #include "app/app.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/runtime.hpp"
-#include "shell/globals.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill::testing {
 

@@ -3,12 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/demo_summary.hpp"
 #include "shell/facebook.hpp"
 #include "shell/language_button.hpp"
 #include "shell/publisher.hpp"
 #include "shell/rate.hpp"
 #include "shell/rate_init.hpp"
-#include "shell/shell_state.hpp"
 #include "shell/twitter_button.hpp"
 #include "shell_fixture.hpp"
 #include "ui/center_heart.hpp"

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/app.hpp"
+#include "app/demo_summary.hpp"
 #include "platform/script.hpp"
-#include "shell/shell_state.hpp"
 #include "shell_fixture.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/keyboard.hpp"

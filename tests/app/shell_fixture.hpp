@@ -17,8 +17,8 @@
 #include "core/settings_codec.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/runtime.hpp"
-#include "shell/globals.hpp"
 #include "shell/shell_rooms.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill::testing {
 

@@ -1,0 +1,20 @@
+#include "app/demo_summary.hpp"
+
+#include "platform/debug.hpp"
+#include "ui/center_heart.hpp"
+#include "ui/text_field_her.hpp"
+#include "ui/text_field_his.hpp"
+
+namespace heartfill {
+
+std::string demo_summary(Runtime& rt) {
+  const o_text_field_his* his = rt.first<o_text_field_his>();
+  const o_text_field_her* her = rt.first<o_text_field_her>();
+  const o_center_heart* heart = rt.first<o_center_heart>();
+  if (!his || !her || !heart) return "no main screen";
+  const std::string names = his->myTXT + " + " + her->myTXT + ": ";
+  if (heart->created != 1) return names + "no result";
+  return names + format_number(heart->max_val) + "% " + heart->text;
+}
+
+}  // namespace heartfill
