@@ -21,6 +21,13 @@ class Network : public ::testing::Test {
     server.Post("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(2 << 20, 'x'), "text/plain");
     });
+    // Replies of the most bytes a POST may bring, and one byte more.
+    server.Post("/4k", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(4096, 'k'), "text/plain");
+    });
+    server.Post("/4k-and-1", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(4097, 'k'), "text/plain");
+    });
     server.Post("/fail", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content("com.example.error.page", "text/plain");
@@ -42,6 +49,14 @@ class Network : public ::testing::Test {
       // A header that claims 5000 x 10: refused before anything decodes it.
       std::string d("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\0\x0a\x08\x06\0\0\0", 29);
       res.set_content(d + std::string(100, '\0'), "image/png");
+    });
+    // A sensible 10 x 10 header, then more bytes than a picture may take.
+    server.Get("/fat.png", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(png_head(10, 10) + std::string(9 << 20, '\0'), "image/png");
+    });
+    // A sensible header over bytes that do not decode.
+    server.Get("/broken.png", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(png_head(10, 10) + std::string(100, '\x55'), "image/png");
     });
     server.Get("/pic.svg", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(
@@ -91,6 +106,14 @@ class Network : public ::testing::Test {
     return read_file(path);
   }
 
+  // The signature and header chunk of a PNG of w x h, without a valid checksum or any data.
+  static std::string png_head(std::uint32_t w, std::uint32_t h) {
+    std::string d("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t v : {w, h})
+      for (int shift = 24; shift >= 0; shift -= 8) d += static_cast<char>((v >> shift) & 255);
+    return d + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+  }
+
   std::string url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port) + path;
   }
@@ -135,7 +158,9 @@ TEST_F(Network, RepliesAndFailuresOfPosts) {
       {url("/hop/4"), "four redirects", -1, -1, ""},
       {url("/fail"), "", -1, 500, ""},  // an error page is no reply to act on
       {url("/missing"), "", -1, 404, ""},
-      {url("/big"), "", -1, -1, ""},  // longer than the cap
+      {url("/4k"), "", 0, 200, std::string(4096, 'k')},
+      {url("/4k-and-1"), "", -1, -1, ""},  // longer than the cap
+      {url("/big"), "", -1, -1, ""},
       {url("/to-file"), "", -1, -1, ""},
       {"ftp://127.0.0.1:" + std::to_string(port) + "/x", "", -1, -1, ""},
       {"http://127.0.0.1:1/closed", "", -1, -1, ""},
@@ -175,7 +200,8 @@ TEST_F(Network, APngPictureLoadsAndDraws) {
 }
 
 TEST_F(Network, PicturesThatAreNotSensiblePngsAreRefused) {
-  for (const std::string path : {"/huge.png", "/pic.svg", "/missing.png"}) {
+  for (const std::string path :
+       {"/huge.png", "/pic.svg", "/missing.png", "/fat.png", "/broken.png"}) {
     const SpriteId pic = rt->sprites().add_picture("promo" + path);
     host.host->load_image(url(path), pic);
     const AsyncRecord r = await(AsyncKind::image_loaded);
@@ -188,6 +214,9 @@ TEST_F(Network, PicturesThatAreNotSensiblePngsAreRefused) {
   for (const auto& l : host.log) log += l + "\n";
   EXPECT_NE(log.find("larger than 4096"), std::string::npos) << log;
   EXPECT_NE(log.find("not a PNG"), std::string::npos) << log;
+  EXPECT_NE(log.find("HTTP status 404"), std::string::npos) << log;
+  EXPECT_NE(log.find("longer than 8388608 bytes"), std::string::npos) << log;
+  EXPECT_NE(log.find("cannot be decoded"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -13,8 +13,26 @@ struct Transfer {
   CURL* easy = nullptr;
   std::string body;
   std::size_t max_body = 0;
-  bool overflow = false;
+  std::size_t head_bytes = 0;
+  std::function<std::optional<std::string>(std::string_view)> check_head;
+  bool head_checked = false;
+  std::string refused;  // why the transfer was cut, when it was
 };
+
+std::string too_long(std::size_t cap) {
+  return "the reply is longer than " + std::to_string(cap) + " bytes";
+}
+
+// Runs the head check once; false when it refuses the body.
+bool head_passes(Transfer& t) {
+  if (t.head_checked || !t.check_head) return true;
+  t.head_checked = true;
+  if (auto why = t.check_head(t.body)) {
+    t.refused = *why;
+    return false;
+  }
+  return true;
+}
 
 std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -22,10 +40,15 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   // The library's own size limit does not stop a transfer already running, so the cap is
   // enforced here: returning less than n aborts the transfer.
   if (t->body.size() + n > t->max_body) {
-    t->overflow = true;
+    t->refused = too_long(t->max_body);
     return 0;
   }
   t->body.append(data, n);
+  // An error page is no picture to judge: its status reports the failure.
+  long status = 0;
+  curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 200 && status <= 299 && t->body.size() >= t->head_bytes && !head_passes(*t))
+    return 0;
   return n;
 }
 
@@ -43,6 +66,8 @@ struct HttpClient::Impl {
     auto t = std::make_unique<Transfer>();
     t->id = id;
     t->max_body = limits.max_body;
+    t->head_bytes = limits.head_bytes;
+    t->check_head = limits.check_head;
     CURL* e = multi ? curl_easy_init() : nullptr;
     if (!e) {
       failed_to_start.push_back({id, false, 0, {}, "the HTTP library is not available"});
@@ -54,8 +79,8 @@ struct HttpClient::Impl {
               curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits.max_redirects);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, limits.total_seconds);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.total_ms);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits.low_speed_seconds);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body));
@@ -121,10 +146,14 @@ std::vector<HttpResult> HttpClient::poll() {
     r.id = t.id;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.http_status);
     if (msg->data.result != CURLE_OK) {
-      r.error = t.overflow ? "the reply is longer than " + std::to_string(t.max_body) + " bytes"
-                           : curl_easy_strerror(msg->data.result);
+      // A length announced beyond the cap ends the transfer before its body (the cap is
+      // passed to the library too); the reason is the same.
+      if (msg->data.result == CURLE_FILESIZE_EXCEEDED) t.refused = too_long(t.max_body);
+      r.error = !t.refused.empty() ? t.refused : curl_easy_strerror(msg->data.result);
     } else if (r.http_status < 200 || r.http_status > 299) {
       r.error = "HTTP status " + std::to_string(r.http_status);
+    } else if (!head_passes(t)) {
+      r.error = t.refused;  // a body shorter than the head
     } else {
       r.ok = true;
     }

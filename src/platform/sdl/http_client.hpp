@@ -3,21 +3,29 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/folder_storage.hpp"
 
 namespace heartfill::sdl {
 
+// What a transfer may take; beyond any of these it is cut and reported as failed.
 struct HttpLimits {
-  long connect_seconds = 10;
-  long total_seconds = 30;
+  long connect_ms = 10000;
+  long total_ms = 30000;
   long low_speed_bytes = 16;    // a transfer slower than this per second ...
   long low_speed_seconds = 15;  // ... for this long is dropped
   long max_redirects = 3;
   std::size_t max_body = 1 << 20;  // bytes; a longer body fails the request
+  // Once the body holds head_bytes (or ends shorter), check_head sees it and may refuse the
+  // rest: a reason cuts the transfer at once.
+  std::size_t head_bytes = 0;
+  std::function<std::optional<std::string>(std::string_view head)> check_head;
 };
 
 struct HttpResult {

@@ -2,6 +2,7 @@
 // refused before anything decodes it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -17,7 +18,11 @@ struct PngSize {
 // eight-byte signature; nothing when the data is not a PNG or is too short to hold one.
 std::optional<PngSize> png_size(std::string_view data);
 
-// The largest side a downloaded picture may have.
+// The bytes png_size needs.
+inline constexpr std::size_t png_head_bytes = 24;
+
+// The largest side a downloaded picture may have, and the most bytes it may take.
 inline constexpr std::uint32_t max_picture_side = 4096;
+inline constexpr std::size_t max_picture_bytes = std::size_t{8} << 20;
 
 }  // namespace heartfill::sdl

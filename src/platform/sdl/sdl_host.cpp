@@ -16,6 +16,7 @@
 #include "platform/sdl/font_table.hpp"
 #include "platform/sdl/http_client.hpp"
 #include "platform/sdl/links.hpp"
+#include "platform/sdl/picture_decoder.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/question_panel.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
@@ -33,13 +34,41 @@ constexpr const char* window_title = "Heartfill";
 // Share of the desktop a window given an explicit --display size may take at most.
 constexpr double window_share = 0.9;
 
-sdl::HttpLimits post_limits() {
-  return sdl::HttpLimits{};
+// The longest reply to a POST: the replies the app asks for are short texts (a store id).
+constexpr std::size_t max_reply_bytes = 4096;
+
+sdl::HttpLimits limits_of(const SdlHostOptions& o) {
+  sdl::HttpLimits l;
+  l.connect_ms = o.http_connect_ms;
+  l.total_ms = o.http_total_ms;
+  l.low_speed_seconds = o.http_stall_seconds;
+  return l;
 }
 
-sdl::HttpLimits image_limits() {
-  sdl::HttpLimits l;
-  l.max_body = 16u << 20;
+sdl::HttpLimits post_limits(const SdlHostOptions& o) {
+  sdl::HttpLimits l = limits_of(o);
+  l.max_body = max_reply_bytes;
+  return l;
+}
+
+// Why PNG bytes may not be decoded, judged from their first bytes alone; nothing when they may.
+std::optional<std::string> refuse_png(std::string_view head) {
+  const auto size = sdl::png_size(head);
+  if (!size) return "the reply is not a PNG picture";
+  if (size->width > sdl::max_picture_side || size->height > sdl::max_picture_side) {
+    return "the picture is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+           ", larger than " + std::to_string(sdl::max_picture_side) + " on a side";
+  }
+  return std::nullopt;
+}
+
+// A picture is cut as soon as its header shows it is no PNG or too large, or once its bytes
+// pass the cap.
+sdl::HttpLimits image_limits(const SdlHostOptions& o) {
+  sdl::HttpLimits l = limits_of(o);
+  l.max_body = sdl::max_picture_bytes;
+  l.head_bytes = sdl::png_head_bytes;
+  l.check_head = refuse_png;
   return l;
 }
 
@@ -98,6 +127,8 @@ struct SdlHost::Impl {
   std::unique_ptr<sdl::DrawRenderer> draw;
   std::unique_ptr<FolderStorage> storage;
   std::unique_ptr<sdl::HttpClient> http;
+  // Its worker thread ends first when the host goes.
+  std::unique_ptr<sdl::PictureDecoder> decoder = std::make_unique<sdl::PictureDecoder>();
   const SpriteTable* sprites = nullptr;
   Runtime* rt = nullptr;
   sdl::QuestionPanel panel;
@@ -130,6 +161,7 @@ struct SdlHost::Impl {
   }
 
   ~Impl() {
+    decoder.reset();
     draw.reset();
     for (auto& [id, s] : picture_surfaces) SDL_FreeSurface(s);
     if (target) SDL_DestroyTexture(target);
@@ -345,57 +377,60 @@ struct SdlHost::Impl {
     }
   }
 
-  void finish_image(Runtime& r, const sdl::HttpResult& res, SpriteId into) {
-    auto fail = [&](const std::string& why) {
-      log("image " + std::to_string(into) + ": " + why);
-      AsyncRecord rec;
-      rec.set("id", static_cast<double>(into)).set("status", -1.0);
-      pending.emplace_back(AsyncKind::image_loaded, std::move(rec));
-    };
-    if (!res.ok) return fail(res.error);
-    const SpriteInfo* info = r.sprites().get(into);
-    if (!info || !info->picture) return fail("the picture was freed before it arrived");
-    // Outside data: only a PNG, checked by its signature and its header's size before any
-    // decoding, and decoded by the PNG loader alone.
-    SDL_RWops* rw = SDL_RWFromConstMem(res.body.data(), static_cast<int>(res.body.size()));
-    if (!rw) return fail("cannot read the reply");
-    const bool is_png = IMG_isPNG(rw) != 0;
-    const auto size = sdl::png_size(res.body);
-    if (!is_png || !size) {
-      SDL_RWclose(rw);
-      return fail("the reply is not a PNG picture");
-    }
-    if (size->width > sdl::max_picture_side || size->height > sdl::max_picture_side) {
-      SDL_RWclose(rw);
-      return fail("the picture is " + std::to_string(size->width) + " x " +
-                  std::to_string(size->height) + ", larger than " +
-                  std::to_string(sdl::max_picture_side) + " on a side");
-    }
-    SDL_Surface* s = IMG_LoadPNG_RW(rw);
-    SDL_RWclose(rw);
-    if (!s) return fail(std::string("the PNG cannot be decoded: ") + IMG_GetError());
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    if (!argb) return fail("the picture cannot be converted");
-    if (auto it = picture_surfaces.find(into); it != picture_surfaces.end()) {
-      SDL_FreeSurface(it->second);
-      picture_surfaces.erase(it);
-    }
-    picture_surfaces[into] = argb;
-    if (draw) draw->set_picture(into, argb);
-    r.sprites().set_picture_loaded(into, argb->w, argb->h);
+  void post_image(SpriteId into, double status) {
     AsyncRecord rec;
-    rec.set("id", static_cast<double>(into)).set("status", 0.0);
+    rec.set("id", static_cast<double>(into)).set("status", status);
     pending.emplace_back(AsyncKind::image_loaded, std::move(rec));
   }
 
+  void fail_image(SpriteId into, const std::string& why) {
+    log("image " + std::to_string(into) + ": " + why);
+    post_image(into, -1);
+  }
+
+  // A picture's bytes have arrived: outside data, so only a PNG whose header gives a sensible
+  // size goes on, to the decoder's thread.
+  void finish_download(Runtime& r, sdl::HttpResult& res, SpriteId into) {
+    if (!res.ok) return fail_image(into, res.error);
+    const SpriteInfo* info = r.sprites().get(into);
+    if (!info || !info->picture) return fail_image(into, "the picture was freed before it arrived");
+    if (auto why = refuse_png(res.body)) return fail_image(into, *why);
+    decoder->submit(into, std::move(res.body));
+  }
+
+  // Decoded pictures become the run-time pictures they were loaded into.
+  void finish_decodes(Runtime& r) {
+    for (sdl::PictureDecoder::Done& d : decoder->take()) {
+      const SpriteInfo* info = r.sprites().get(d.into);
+      if (!d.surface) {
+        fail_image(d.into, d.error);
+        continue;
+      }
+      if (!info || !info->picture) {
+        SDL_FreeSurface(d.surface);
+        fail_image(d.into, "the picture was freed before it arrived");
+        continue;
+      }
+      if (auto it = picture_surfaces.find(d.into); it != picture_surfaces.end()) {
+        SDL_FreeSurface(it->second);
+        picture_surfaces.erase(it);
+      }
+      picture_surfaces[d.into] = d.surface;
+      if (draw) draw->set_picture(d.into, d.surface);
+      r.sprites().set_picture_loaded(d.into, d.surface->w, d.surface->h);
+      post_image(d.into, 0);
+    }
+  }
+
+  // Moves transfers and decodes on; never waits for either.
   void network(Runtime& r) {
+    if (decoder->pending() > 0) finish_decodes(r);
     if (!http || http->pending() == 0) return;
     for (sdl::HttpResult& res : http->poll()) {
       if (auto it = image_requests.find(res.id); it != image_requests.end()) {
         const SpriteId into = it->second;
         image_requests.erase(it);
-        finish_image(r, res, into);
+        finish_download(r, res, into);
         continue;
       }
       if (!res.ok) log("http " + std::to_string(res.id) + ": " + res.error);
@@ -575,14 +610,14 @@ void SdlHost::log(const std::string& line) {
 
 int SdlHost::http_post(const std::string& url, const std::string& body) {
   const int id = impl_->next_handle++;
-  impl_->http->post(id, url, body, post_limits());
+  impl_->http->post(id, url, body, post_limits(impl_->options));
   return id;
 }
 
 void SdlHost::load_image(const std::string& url, SpriteId into) {
   const int id = impl_->next_handle++;
   impl_->image_requests[id] = into;
-  impl_->http->get(id, url, image_limits());
+  impl_->http->get(id, url, image_limits(impl_->options));
 }
 
 void SdlHost::free_picture(SpriteId id) {

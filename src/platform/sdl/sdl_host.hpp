@@ -34,6 +34,12 @@ struct SdlHostOptions {
   std::string store_web = "https://play.google.com/store/apps";
   // false: no font gets its script set (tests compare shaped and unshaped text with it).
   bool shaping = true;
+  // Network limits of HTTP requests and picture loads: the time to connect, the time a whole
+  // transfer may take, and how long it may stall (below 16 bytes a second) before it is cut.
+  // Tests shorten them, so that a server that never answers ends a test quickly.
+  long http_connect_ms = 10000;
+  long http_total_ms = 30000;
+  long http_stall_seconds = 15;
   // Where log lines go; standard error when empty.
   std::function<void(const std::string&)> log;
 };

@@ -1,0 +1,90 @@
+#include "platform/sdl/picture_decoder.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+namespace heartfill::sdl {
+
+namespace {
+
+PictureDecoder::Done decode(SpriteId into, const std::string& png) {
+  PictureDecoder::Done d;
+  d.into = into;
+  SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+  if (!rw) {
+    d.error = "cannot read the reply";
+    return d;
+  }
+  // The PNG loader alone: outside data never reaches the format-guessing loader.
+  SDL_Surface* s = IMG_LoadPNG_RW(rw);
+  SDL_RWclose(rw);
+  if (!s) {
+    d.error = std::string("the PNG cannot be decoded: ") + IMG_GetError();
+    return d;
+  }
+  d.surface = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  if (!d.surface) d.error = "the picture cannot be converted";
+  return d;
+}
+
+}  // namespace
+
+PictureDecoder::~PictureDecoder() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  for (Done& d : done_)
+    if (d.surface) SDL_FreeSurface(d.surface);
+}
+
+void PictureDecoder::submit(SpriteId into, std::string png) {
+  if (!worker_.joinable()) {
+    // The PNG loader is set up here, on the frame loop, before any worker uses it.
+    IMG_Init(IMG_INIT_PNG);
+    worker_ = std::thread([this] { run(); });
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back({into, std::move(png)});
+  }
+  wake_.notify_one();
+}
+
+std::vector<PictureDecoder::Done> PictureDecoder::take() {
+  std::vector<Done> out;
+  std::lock_guard<std::mutex> lock(mutex_);
+  out.swap(done_);
+  return out;
+}
+
+std::size_t PictureDecoder::pending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return jobs_.size() + busy_ + done_.size();
+}
+
+void PictureDecoder::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (stopping_) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    ++busy_;
+    lock.unlock();
+    Done d = decode(job.into, job.png);
+    lock.lock();
+    --busy_;
+    if (stopping_) {
+      if (d.surface) SDL_FreeSurface(d.surface);
+      return;
+    }
+    done_.push_back(std::move(d));
+  }
+}
+
+}  // namespace heartfill::sdl

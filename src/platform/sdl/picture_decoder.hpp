@@ -1,0 +1,60 @@
+// Decodes downloaded PNG pictures on a worker thread of its own, so that no frame waits while a
+// large picture inflates. Internal to the SDL host, which checks the bytes (signature and size
+// from the header) before it hands them over and takes the finished surfaces on its frame loop.
+//
+// Contract: submit() and take() are called from the frame loop only and never wait for a
+// decode; the worker touches nothing but its job's bytes and the surface it makes. Surfaces
+// that take() returns belong to the caller; those never taken are freed with the decoder.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/element.hpp"
+
+struct SDL_Surface;
+
+namespace heartfill::sdl {
+
+class PictureDecoder {
+ public:
+  struct Done {
+    SpriteId into = no_sprite;
+    SDL_Surface* surface = nullptr;  // ARGB8888; nullptr when the bytes did not decode
+    std::string error;               // why not, for the log
+  };
+
+  PictureDecoder() = default;
+  ~PictureDecoder();
+  PictureDecoder(const PictureDecoder&) = delete;
+  PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+  // Queues the PNG bytes of the picture `into`. The worker starts with the first job.
+  void submit(SpriteId into, std::string png);
+  // The jobs finished since the last call, in the order they finished.
+  std::vector<Done> take();
+  // Jobs queued or being decoded, and finished ones not taken yet.
+  std::size_t pending() const;
+
+ private:
+  struct Job {
+    SpriteId into = no_sprite;
+    std::string png;
+  };
+  void run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  std::vector<Done> done_;
+  std::size_t busy_ = 0;  // jobs taken by the worker and not finished
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace heartfill::sdl
