@@ -68,6 +68,11 @@ std::size_t PictureDecoder::pending() const {
 }
 
 void PictureDecoder::run() {
+  // SDL keeps per-thread data (its error text) for threads it did not start; it goes when the
+  // worker ends.
+  struct ThreadData {
+    ~ThreadData() { SDL_TLSCleanup(); }
+  } thread_data;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
