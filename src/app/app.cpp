@@ -1,11 +1,13 @@
 #include "app/app.hpp"
 
+#include <functional>
 #include <stdexcept>
 
 #include "app/layout.hpp"
 #include "app/main_room.hpp"
 #include "app/state_json.hpp"
 #include "core/language_table.hpp"
+#include "platform/debug.hpp"
 #include "platform/sprites.hpp"
 #include "shell/shell_rooms.hpp"
 #include "shell/shell_state.hpp"
@@ -36,17 +38,44 @@ RoomDef main_room(bool with_shell) {
   return RoomDef{"main", layout::width, layout::height, std::move(spawns), fixed_fit()};
 }
 
-// The middle of the key for one character, from the key table and the keys' art.
-std::optional<std::pair<double, double>> key_middle(const SpriteTable& sprites, char c) {
+// The key of one character: a capital's letter key or the space key; nullptr for any other.
+const ui::KeySpot* key_of(char c) {
   for (const ui::KeySpot& spot : ui::key_table) {
-    const bool match = (spot.kind == ui::KeyKind::letter && spot.letter == c) ||
-                       (spot.kind == ui::KeyKind::space && c == ' ');
-    if (!match) continue;
-    const SpriteInfo* art =
-        sprites.get(sprites.find(spot.kind == ui::KeyKind::letter ? "s_alphabet" : "s_space"));
-    if (!art) return std::nullopt;
-    return std::make_pair(spot.x - art->xorigin + art->width / 2,
-                          spot.y - art->yorigin + art->height / 2);
+    if ((spot.kind == ui::KeyKind::letter && spot.letter == c) ||
+        (spot.kind == ui::KeyKind::space && c == ' ')) {
+      return &spot;
+    }
+  }
+  return nullptr;
+}
+
+// The middle of a key, from the key table and the keys' art.
+std::optional<std::pair<double, double>> key_middle(const SpriteTable& sprites,
+                                                    const ui::KeySpot& spot) {
+  const SpriteInfo* art =
+      sprites.get(sprites.find(spot.kind == ui::KeyKind::letter ? "s_alphabet" : "s_space"));
+  if (!art) return std::nullopt;
+  return std::make_pair(spot.x - art->xorigin + art->width / 2,
+                        spot.y - art->yorigin + art->height / 2);
+}
+
+// Calls `each` with the key of every character of `text`, in order; stops at the first
+// character with no key and says which, in characters counted from 1.
+std::optional<std::string> for_each_key(const std::string& text,
+                                        const std::function<void(const ui::KeySpot&)>& each) {
+  std::size_t place = 0;
+  for (std::size_t i = 0; i < text.size(); ++place) {
+    // One UTF-8 sequence: its lead byte and the continuation bytes after it.
+    std::size_t end = i + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const ui::KeySpot* spot = end == i + 1 ? key_of(text[i]) : nullptr;
+    if (!spot) {
+      return "'type' can only type the capitals A to Z and the blank: character " +
+             std::to_string(place + 1) + " (\"" + escape_control(text.substr(i, end - i)) +
+             "\") has no key";
+    }
+    if (each) each(*spot);
+    i = end;
   }
   return std::nullopt;
 }
@@ -76,6 +105,10 @@ SpriteTable load_sprites(const std::string& assets_dir) {
   return sprites;
 }
 
+TypeCheck script_type_check() {
+  return [](const std::string& text) { return for_each_key(text, {}); };
+}
+
 ScriptHooks make_script_hooks(Runtime& rt) {
   ScriptHooks hooks;
   hooks.type_points =
@@ -86,19 +119,18 @@ ScriptHooks make_script_hooks(Runtime& rt) {
       return std::nullopt;
     }
     std::vector<std::pair<double, double>> points;
-    std::size_t place = 0;  // in characters, for the message
-    for (std::size_t i = 0; i < text.size(); ++place) {
-      // One UTF-8 sequence: its lead byte and the continuation bytes after it.
-      std::size_t end = i + 1;
-      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-      auto point = end == i + 1 ? key_middle(rt.sprites(), text[i]) : std::nullopt;
-      if (!point) {
-        why = "'type' can only type the capitals A to Z and the blank: character " +
-              std::to_string(place + 1) + " (\"" + text.substr(i, end - i) + "\") has no key";
-        return std::nullopt;
-      }
-      points.push_back(*point);
-      i = end;
+    bool drawn = true;
+    if (auto error = for_each_key(text, [&](const ui::KeySpot& spot) {
+          auto point = key_middle(rt.sprites(), spot);
+          drawn = drawn && point;
+          if (point) points.push_back(*point);
+        })) {
+      why = *error;
+      return std::nullopt;
+    }
+    if (!drawn) {
+      why = "'type': the keys' art is missing";
+      return std::nullopt;
     }
     return points;
   };

@@ -20,6 +20,9 @@ std::vector<RoomDef> make_rooms(const AppOptions& options = {});
 std::unique_ptr<AppState> make_app_state();
 // `type` and `state` of the script format for this app.
 ScriptHooks make_script_hooks(Runtime& rt);
+// The parse-time check of `type` lines: every character must have a key on the on-screen
+// keyboard (the capitals A to Z and the blank).
+TypeCheck script_type_check();
 // The sprite table from assets/art/manifest.txt (throws with a clear message when it is bad).
 SpriteTable load_sprites(const std::string& assets_dir);
 

@@ -89,8 +89,6 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
     out = o;
     return std::nullopt;
   }
-  if (!o.script.empty() && o.frames)
-    return "--script and --frames do not go together: a scripted run ends with its script";
   if (o.offscreen && o.script.empty() && !o.frames)
     return "--offscreen needs --script FILE or --frames N, or the run would never end";
   out = o;
@@ -105,7 +103,7 @@ std::string cli_usage() {
          "options:\n"
          "  --offscreen       draw on an off-screen surface; needs no display\n"
          "  --script FILE     run the input script FILE; the run ends with it\n"
-         "  --frames N        run N steps and end\n"
+         "  --frames N        run N steps and end; with --script, at most N steps\n"
          "  --display WxH     the display size in pixels to report (default: the desktop's;\n"
          "                    720x1280 off-screen)\n"
          "  --storage DIR     the storage area (default: the system's place for app data)\n"

@@ -4,8 +4,8 @@
 //             [--seed N] [--log FILE] [--sample] [--ads test|none|fail] [--promo URL] [--help]
 //
 // Every option is given at most once. --offscreen needs --script or --frames, since nothing
-// else would end the run; --script and --frames do not go together (a scripted run ends with
-// its script).
+// else would end the run. With --script, --frames bounds the run: a script that has not ended
+// after N steps fails.
 #pragma once
 
 #include <cstdint>

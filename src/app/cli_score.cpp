@@ -36,12 +36,16 @@ int run_score_command(const std::vector<std::string>& args, std::ostream& out, s
   if (args.empty() || args[0] != "score") {
     return usage(err, "not a score command");
   }
-  if (args.size() < 3) {
-    return usage(err, "two names are needed");
-  }
+  // `--language N` may stand anywhere; after "--" every argument is a name.
+  std::vector<std::string> names;
   std::optional<int> language;
-  for (std::size_t i = 3; i < args.size(); ++i) {
-    if (args[i] == "--language") {
+  bool options_end = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (options_end || !args[i].starts_with("--")) {
+      names.push_back(args[i]);
+    } else if (args[i] == "--") {
+      options_end = true;
+    } else if (args[i] == "--language") {
       if (language) {
         return usage(err, "--language is given twice");
       }
@@ -55,19 +59,28 @@ int run_score_command(const std::vector<std::string>& args, std::ostream& out, s
       }
       language = n;
       ++i;
-    } else if (args[i].starts_with("-")) {
-      return usage(err, "unknown option \"" + args[i] + "\"");
     } else {
-      return usage(err, "unexpected argument \"" + args[i] + "\"");
+      return usage(err, "unknown option \"" + args[i] + "\"");
     }
+  }
+  if (names.size() < 2) {
+    return usage(err, "two names are needed");
+  }
+  if (names.size() > 2) {
+    return usage(err, "unexpected argument \"" + names[2] + "\"");
   }
 
   // On the heap: clang 14 crashes constant-evaluating a LanguageTable held in a local variable.
   const auto table = std::make_unique<core::LanguageTable>();
   core::scr_translation_table(*table);
-  const std::int64_t score = core::love_score(args[1], args[2]);
+  const std::int64_t score = core::love_score(names[0], names[1]);
   out << score << "% " << core::scr_text(*table, language.value_or(0), static_cast<double>(score))
       << "\n";
+  out.flush();
+  if (!out) {
+    err << "heartfill score: cannot write the result to standard output\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -1,12 +1,12 @@
 // The program: the app in a window, off-screen runs of input scripts, the sample sheet, and
 // `heartfill score HIS HER [--language N]`. Exit status: 0 when the run ended normally, 1 when
-// it could not start or a script line failed at run time, 2 for a bad command line or a bad
-// script (before anything runs).
+// it could not start, a script line failed at run time, the --frames bound ended a script or
+// standard output could not be written, 2 for a bad command line or a script that cannot be
+// read or is bad (before anything runs).
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,14 +39,12 @@ int run(const CliOptions& o) {
   // A script is read and checked whole before anything starts.
   Script script;
   if (!o.script.empty()) {
-    std::ifstream in(o.script, std::ios::binary);
-    if (!in) {
-      std::cerr << "heartfill: cannot read the script " << o.script << "\n";
+    std::string text, why;
+    if (!read_script_file(o.script, text, why)) {
+      std::cerr << "heartfill: cannot read the script " << o.script << ": " << why << "\n";
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (auto err = parse_script(text.str(), script)) {
+    if (auto err = parse_script(text, script, script_type_check())) {
       std::cerr << "heartfill: " << o.script << ": " << err->message << "\n";
       return 2;
     }
@@ -86,9 +84,16 @@ int run(const CliOptions& o) {
       rt.step();
       host->wait_for_frame();
     };
+    runner.max_steps = o.frames;
     const int status = runner.run(script);
     // One line on what the run came to: the names, the score and the verdict on the screen.
-    if (status == 0 && !o.sample) std::cout << "summary: " << demo_summary(rt) << "\n";
+    if (status == 0 && !o.sample) {
+      std::cout << "summary: " << demo_summary(rt) << std::endl;
+      if (!std::cout) {
+        std::cerr << "heartfill: cannot write the summary to standard output\n";
+        return 1;
+      }
+    }
     return status;
   }
   for (long long n = 0; !rt.ended() && (!o.frames || n < *o.frames); ++n) {

@@ -12,6 +12,11 @@ namespace heartfill {
 // values in the shortest form that reads back as the same number.
 std::string format_number(double v);
 
+// The text with every control byte written as \xNN: the C0 controls and DEL, and the C1
+// controls as UTF-8 writes them (0xC2 0x80 to 0xC2 0x9F), so that a log line stays one line and
+// carries no terminal controls from outside input. Other bytes are kept.
+std::string escape_control(std::string_view text);
+
 inline std::string debug_text(std::string_view s) {
   return std::string(s);
 }

@@ -1,7 +1,12 @@
 #include "platform/script.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 
@@ -31,28 +36,43 @@ std::vector<std::string> split_words(const std::string& s) {
   return words;
 }
 
-// The text after the command word and one blank, kept as written (type TEXT may hold blanks).
+// The text after the command word and the one blank that follows it, kept as written: `type`
+// types every further blank, trailing ones included.
 std::string rest_after_command(const std::string& line) {
   const std::size_t start = line.find_first_not_of(" \t");
   const std::size_t space = line.find_first_of(" \t", start);
   if (space == std::string::npos) return "";
-  std::string rest = line.substr(space + 1);
-  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
-  return rest;
+  return line.substr(space + 1);
 }
+
+// The line without its comment: a '#' at the start of the line or after a blank starts one,
+// and that blank goes with it (so `type A # c` types "A"). A '#' inside a word is kept.
+std::string without_comment(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '#') continue;
+    if (i == 0) return "";
+    if (line[i - 1] == ' ' || line[i - 1] == '\t') return line.substr(0, i - 1);
+  }
+  return line;
+}
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::optional<ScriptError> parse_script(const std::string& text, Script& out) {
+std::optional<ScriptError> parse_script(const std::string& text, Script& out,
+                                        const TypeCheck& type_check) {
   out.lines.clear();
-  std::istringstream in(text);
+  std::istringstream in(text.starts_with(byte_order_mark) ? text.substr(byte_order_mark.size())
+                                                          : text);
   std::string raw;
   int number = 0;
   while (std::getline(in, raw)) {
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    raw = without_comment(raw);
     const std::vector<std::string> w = split_words(raw);
-    if (w.empty() || w[0][0] == '#') continue;
+    if (w.empty()) continue;
     auto fail = [&](const std::string& msg) {
       return ScriptError{number, "line " + std::to_string(number) + ": " + msg};
     };
@@ -90,6 +110,9 @@ std::optional<ScriptError> parse_script(const std::string& text, Script& out) {
       l.op = ScriptLine::Op::type;
       l.text = rest_after_command(raw);
       if (l.text.empty()) return fail("'type' needs the text to type: type TEXT");
+      if (type_check) {
+        if (std::optional<std::string> why = type_check(l.text)) return fail(*why);
+      }
     } else if (op == "key") {
       l.op = ScriptLine::Op::key;
       if (!need_args(1)) return fail("'key' takes one of back, S, R");
@@ -109,6 +132,7 @@ std::optional<ScriptError> parse_script(const std::string& text, Script& out) {
     } else if (op == "shot") {
       l.op = ScriptLine::Op::shot;
       l.text = rest_after_command(raw);
+      while (!l.text.empty() && (l.text.back() == ' ' || l.text.back() == '\t')) l.text.pop_back();
       if (l.text.empty()) return fail("'shot' needs a file name: shot FILE");
     } else if (op == "state" || op == "quit") {
       if (!need_args(0)) return fail("'" + op + "' takes nothing after it");
@@ -121,12 +145,40 @@ std::optional<ScriptError> parse_script(const std::string& text, Script& out) {
   return std::nullopt;
 }
 
+bool read_script_file(const std::string& path, std::string& text, std::string& why) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    why = "it is a folder";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = std::strerror(errno);
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    why = "a read failed";
+    return false;
+  }
+  return true;
+}
+
 void ScriptRunner::step() {
+  if (out_of_steps()) {
+    cut_short_ = true;
+    return;
+  }
+  ++steps_;
   if (step_hook) {
     step_hook();
   } else {
     rt_.step();
   }
+}
+
+bool ScriptRunner::out_of_steps() const {
+  return max_steps && steps_ >= *max_steps;
 }
 
 void ScriptRunner::press(double lx, double ly) {
@@ -179,7 +231,8 @@ int ScriptRunner::run(const Script& script) {
     };
     switch (l.op) {
       case ScriptLine::Op::wait:
-        for (long long i = 0; i < l.count && !rt_.ended(); ++i) step();
+        // Cut short at the bound at once, however long the wait.
+        for (long long i = 0; i < l.count && !rt_.ended() && !cut_short_; ++i) step();
         break;
       case ScriptLine::Op::tap_point:
         tap(l.x, l.y);
@@ -230,9 +283,14 @@ int ScriptRunner::run(const Script& script) {
           out_ << "{\"step\":" << rt_.frame() << "}\n";
         }
         out_.flush();
+        if (!out_) return fail("cannot write the state line to standard output");
         break;
       case ScriptLine::Op::quit:
         return 0;
+    }
+    if (cut_short_) {
+      return fail("the run reached its bound of " + std::to_string(*max_steps) +
+                  " steps before the script ended");
     }
   }
   return 0;

@@ -2,7 +2,9 @@
 //   wait N | tap X Y | tap KIND | press X Y | move X Y | release X Y | type TEXT |
 //   key back|S|R | answer yes|no | shot FILE | state | quit
 // Coordinates are layout units; they pass through the same view mapping as real input.
-// Blank lines and '#' comments are skipped.
+// Blank lines are skipped; '#' at the start of a line or after a blank starts a comment that
+// runs to the line end. A UTF-8 byte-order mark before the first line is skipped. `type`
+// types the text after "type" and one blank exactly, every further blank included.
 #pragma once
 
 #include <functional>
@@ -48,8 +50,18 @@ struct Script {
   std::vector<ScriptLine> lines;
 };
 
-// Parses a whole script; the first bad line gives the error.
-std::optional<ScriptError> parse_script(const std::string& text, Script& out);
+// Checks the text of a `type` line when the script is parsed: a message saying what cannot be
+// typed, or nothing when all of it can.
+using TypeCheck = std::function<std::optional<std::string>(const std::string& text)>;
+
+// Parses a whole script; the first bad line gives the error. Without a type check any text of
+// a `type` line is taken and only its run can fail.
+std::optional<ScriptError> parse_script(const std::string& text, Script& out,
+                                        const TypeCheck& type_check = {});
+
+// Reads a script file whole: false (with the reason) when it cannot be read, a folder
+// included.
+bool read_script_file(const std::string& path, std::string& text, std::string& why);
 
 struct ScriptHooks {
   // Layout points to tap, in order, for the characters of TEXT; nullopt (with a message) when
@@ -66,13 +78,17 @@ class ScriptRunner {
   ScriptRunner(Runtime& rt, ScriptHooks hooks, std::ostream& out, std::ostream& err)
       : rt_(rt), hooks_(std::move(hooks)), out_(out), err_(err) {}
   // Runs the script to its end (or quit, or the app ending). Returns the exit status: 0 when
-  // every line ran, 1 when a line failed at run time (message on err).
+  // every line ran, 1 when a line failed at run time or the step bound was reached first, or a
+  // state line could not be written (message on err).
   int run(const Script& script);
   // Runs one step of the runtime (hosts may hook frame pacing in here).
   std::function<void()> step_hook;
+  // At most this many steps run (--frames); a `wait` longer than what is left is cut short.
+  std::optional<long long> max_steps;
 
  private:
   void step();
+  bool out_of_steps() const;
   void tap(double lx, double ly);
   void press(double lx, double ly);
   void move(double lx, double ly);
@@ -82,6 +98,8 @@ class ScriptRunner {
   ScriptHooks hooks_;
   std::ostream& out_;
   std::ostream& err_;
+  long long steps_ = 0;
+  bool cut_short_ = false;  // a step was asked for beyond max_steps
 };
 
 }  // namespace heartfill

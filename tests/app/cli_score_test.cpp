@@ -32,6 +32,13 @@ TEST(ScoreCommand, PrintsTheScoreAndTheVerdictOfTheLanguage) {
       {{"score", "romeo", "JULIET"}, "65% You are well on your way to a common goal.\n"},
       {{"score", "ROMEO", "JULIET", "--language", "0"},
        "56% You are well on your way to a common goal.\n"},
+      // The option may stand anywhere; after "--" everything is a name.
+      {{"score", "--language", "0", "ROMEO", "JULIET"},
+       "56% You are well on your way to a common goal.\n"},
+      {{"score", "ROMEO", "--language", "0", "JULIET"},
+       "56% You are well on your way to a common goal.\n"},
+      {{"score", "-", "-A"}, "21% Be ready for breaking and entering.\n"},
+      {{"score", "--", "--", "--"}, "4% Forgive yourself and move on the hunt!\n"},
   };
   for (const Case& c : cases) {
     const ScoreRun r = run(c.args);
@@ -57,6 +64,10 @@ TEST(ScoreCommand, BadArgumentsPrintUsageAndReturnTwo) {
       {"score", "ROMEO", "JULIET", "--language", "3.5"},
       {"score", "ROMEO", "JULIET", "--lang", "3"},
       {"score", "ROMEO", "JULIET", "--language", "1", "--language", "2"},
+      {"score", "--language", "3", "ROMEO"},
+      {"score", "--language", "ROMEO", "JULIET"},
+      {"score", "ROMEO", "--lang", "3", "JULIET"},
+      {"score", "--", "ROMEO", "JULIET", "--language", "3"},
   };
   for (const auto& args : cases) {
     const ScoreRun r = run(args);
@@ -64,6 +75,14 @@ TEST(ScoreCommand, BadArgumentsPrintUsageAndReturnTwo) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("usage: heartfill score HIS HER [--language N]"), std::string::npos);
   }
+}
+
+// A result that cannot be written is a failure, not a success with nothing printed.
+TEST(ScoreCommand, AResultThatCannotBeWrittenFails) {
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(run_score_command({"score", "ROMEO", "JULIET"}, out, err), 1);
+  EXPECT_EQ(err.str(), "heartfill score: cannot write the result to standard output\n");
 }
 
 }  // namespace

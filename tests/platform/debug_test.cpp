@@ -18,6 +18,27 @@ TEST(DebugPrint, AppendsEachValueWithTwoBlanksAndLogsTheLine) {
   EXPECT_EQ(w.host.log_lines[1], "dw   5  ");
 }
 
+// Log lines quote outside input; its control bytes must not break a line or reach a terminal.
+TEST(DebugLog, ControlBytesAreEscaped) {
+  struct Case {
+    std::string raw;
+    std::string logged;
+  };
+  const std::vector<Case> cases = {
+      {"plain text", "plain text"},
+      {"two\nlines\r", "two\\x0Alines\\x0D"},
+      {std::string("nul\0tab\t", 8), "nul\\x00tab\\x09"},
+      {"\x1B[2Jclear\x7F", "\\x1B[2Jclear\\x7F"},
+      {"csi \xC2\x9B and \xC2\x85", "csi \\xC2\\x9B and \\xC2\\x85"},
+      {"Ana \xC3\x9C \xC2\xA0\xE2\x99\xA5", "Ana \xC3\x9C \xC2\xA0\xE2\x99\xA5"},
+      {"cut \xC2", "cut \xC2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(escape_control(c.raw), c.logged) << c.logged;
+  World w("escape");
+  scr_sdm(w.rt, "field \"a\nb\"");
+  EXPECT_EQ(w.host.log_lines.back(), "field \"a\\x0Ab\"  ");
+}
+
 TEST(Numbers, WholeNumbersHaveNoDecimalPoint) {
   struct Case {
     double v;

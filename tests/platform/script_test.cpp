@@ -35,6 +35,10 @@ TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
       {"state now\n", "line 1: 'state' takes nothing after it"},
       {"quit 1\n", "line 1: 'quit' takes nothing after it"},
       {"wait 1\njump 3\n", "line 2: unknown command 'jump'"},
+      {"wait 5#c\n", "line 1: 'wait' takes a whole number of steps: wait N"},
+      {"\xEF\xBB\xBFwait 1\n\xEF\xBB\xBFwait 1\n", "line 2: unknown command '\xEF\xBB\xBFwait'"},
+      {"type #\n", "line 1: 'type' needs the text to type: type TEXT"},
+      {"tap 1 2 # a\ntap 1 # b\n", "line 2: 'tap' takes X Y or an element kind: tap KIND"},
   };
   for (const Case& c : cases) {
     Script s;
@@ -42,6 +46,54 @@ TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
     ASSERT_TRUE(err) << c.text;
     EXPECT_EQ(err->message, c.message);
   }
+}
+
+// A comment starts at a '#' that begins the line or follows a blank; the blank before it goes
+// with it. `type` keeps every other blank after the one that follows the command.
+TEST(ScriptParse, CommentsByteOrderMarkAndTheBlanksOfType) {
+  struct Case {
+    const char* text;
+    ScriptLine::Op op;
+    const char* argument;  // the line's text
+    long long count;
+  };
+  const std::vector<Case> cases = {
+      {"wait 5 # c\n", ScriptLine::Op::wait, "", 5},
+      {"wait 5\t# c\n", ScriptLine::Op::wait, "", 5},
+      {"\xEF\xBB\xBFwait 7\n", ScriptLine::Op::wait, "", 7},
+      {"type A \n", ScriptLine::Op::type, "A ", 0},
+      {"type    \n", ScriptLine::Op::type, "   ", 0},
+      {"type  A B  \r\n", ScriptLine::Op::type, " A B  ", 0},
+      {"type A # the blank before the comment is not typed\n", ScriptLine::Op::type, "A", 0},
+      {"type A  # one blank typed\n", ScriptLine::Op::type, "A ", 0},
+      {"shot out/a#1.png\n", ScriptLine::Op::shot, "out/a#1.png", 0},
+      {"shot out/a.png # picture\n", ScriptLine::Op::shot, "out/a.png", 0},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    auto err = parse_script(c.text, s);
+    ASSERT_FALSE(err) << c.text << ": " << err->message;
+    ASSERT_EQ(s.lines.size(), 1u) << c.text;
+    EXPECT_EQ(s.lines[0].op, c.op) << c.text;
+    EXPECT_EQ(s.lines[0].text, c.argument) << c.text;
+    EXPECT_EQ(s.lines[0].count, c.count) << c.text;
+  }
+}
+
+// With a type check, text that cannot be typed stops the script when it is parsed.
+TEST(ScriptParse, TypeIsCheckedWhenTheScriptIsParsed) {
+  const TypeCheck only_capitals = [](const std::string& text) -> std::optional<std::string> {
+    for (char c : text)
+      if (c != ' ' && (c < 'A' || c > 'Z')) return std::string("no key for '") + c + "'";
+    return std::nullopt;
+  };
+  Script s;
+  ASSERT_FALSE(parse_script("type AB \n", s, only_capitals));
+  auto err = parse_script("wait 1\ntype ROMEO\ntype abc\n", s, only_capitals);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->message, "line 3: no key for 'a'");
+  // Without one, only the run can refuse it.
+  EXPECT_FALSE(parse_script("type abc\n", s));
 }
 
 TEST(ScriptParse, GoodLinesKeepTheirArguments) {
@@ -117,6 +169,37 @@ TEST(ScriptRun, RunTimeFailuresNameTheirLine) {
     EXPECT_EQ(w.run(c.text), 1) << c.text;
     EXPECT_EQ(w.err_out.str(), c.error);
   }
+}
+
+// --frames bounds a scripted run: a wait longer than the steps left ends the run at the bound
+// at once, and the run fails, naming the line.
+TEST(ScriptRun, TheStepBoundEndsALongWait) {
+  ScriptWorld w;
+  Script s;
+  ASSERT_FALSE(parse_script("wait 3\nwait 1000000000\nstate\n", s));
+  ScriptRunner runner(w.rt, {}, w.out, w.err_out);
+  runner.max_steps = 10;
+  EXPECT_EQ(runner.run(s), 1);
+  EXPECT_EQ(w.rt.frame(), 10u);
+  EXPECT_EQ(w.err_out.str(),
+            "line 2: the run reached its bound of 10 steps before the script ended\n");
+  EXPECT_EQ(w.out.str(), "");
+
+  // A script that ends within the bound, even exactly at it, succeeds.
+  ScriptWorld exact;
+  ASSERT_FALSE(parse_script("wait 4\ntap 1 1\n", s));
+  ScriptRunner fits(exact.rt, {}, exact.out, exact.err_out);
+  fits.max_steps = 6;
+  EXPECT_EQ(fits.run(s), 0) << exact.err_out.str();
+}
+
+// A state line that cannot be written fails the run.
+TEST(ScriptRun, AStateLineThatCannotBeWrittenFails) {
+  ScriptWorld w;
+  w.out.setstate(std::ios::badbit);
+  EXPECT_EQ(w.run("wait 1\nstate\nwait 5\n"), 1);
+  EXPECT_EQ(w.err_out.str(), "line 2: cannot write the state line to standard output\n");
+  EXPECT_EQ(w.rt.frame(), 1u);
 }
 
 class Listener : public Element {

@@ -138,6 +138,12 @@ TEST(CommandLine, GoodCommandLines) {
   CliOptions f;
   ASSERT_EQ(parse_cli({"--offscreen", "--frames", "10"}, f), std::nullopt);
   EXPECT_EQ(f.frames, 10);
+  // --frames bounds a scripted run, so the two go together.
+  CliOptions bounded;
+  ASSERT_EQ(parse_cli({"--offscreen", "--script", "s.txt", "--frames", "3"}, bounded),
+            std::nullopt);
+  EXPECT_EQ(bounded.script, "s.txt");
+  EXPECT_EQ(bounded.frames, 3);
   CliOptions h;
   ASSERT_EQ(parse_cli({"--help", "--offscreen"}, h), std::nullopt);
   EXPECT_TRUE(h.help);
@@ -150,7 +156,6 @@ TEST(CommandLine, BadCommandLinesSayWhy) {
   };
   const std::vector<Case> cases = {
       {{"--offscreen"}, "needs --script FILE or --frames N"},
-      {{"--offscreen", "--script", "a", "--frames", "3"}, "do not go together"},
       {{"--display", "720"}, "--display takes WIDTHxHEIGHT"},
       {{"--display", "0x1280"}, "--display takes"},
       {{"--display", "720x-5"}, "--display takes"},

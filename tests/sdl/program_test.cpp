@@ -28,12 +28,15 @@ std::string quote(const std::string& s) {
 
 // Runs the program with `args`; `env` is put before it (e.g. "DISPLAY=:5"). No display is
 // inherited unless given.
-Outcome run_program(const std::vector<std::string>& args, const std::string& env = "") {
+// `stdout_to` replaces the file standard output goes to (e.g. /dev/full).
+Outcome run_program(const std::vector<std::string>& args, const std::string& env = "",
+                    const std::string& stdout_to = "") {
   TempDir dir("run");
   std::string cmd =
       "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " " + quote(HEARTFILL_BINARY);
   for (const std::string& a : args) cmd += " " + quote(a);
-  cmd += " >" + quote((dir.path() / "out").string()) + " 2>" + quote((dir.path() / "err").string());
+  cmd += " >" + quote(stdout_to.empty() ? (dir.path() / "out").string() : stdout_to) + " 2>" +
+         quote((dir.path() / "err").string());
   const int raw = std::system(cmd.c_str());
   Outcome r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -91,6 +94,54 @@ TEST_F(Program, ABadScriptStopsBeforeTheRunWithItsLineNumber) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(shot));  // nothing ran
+}
+
+// Scripts that cannot run are refused before the app starts (status 2), among them a folder
+// given as the script and text that the keyboard cannot type.
+TEST_F(Program, ScriptsThatCannotRunAreRefusedBeforeTheRun) {
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"folder", dir.path().string(), "cannot read the script"},
+      {"missing", (dir.path() / "nope").string(), "cannot read the script"},
+      {"type", script("wait 2\ntap o_text_field_his\ntype abc\n"),
+       "line 3: 'type' can only type the capitals A to Z and the blank: character 1 (\"a\")"},
+      {"control byte", script("type A\x1B\n"), "character 2 (\"\\x1B\")"},
+  };
+  for (const Case& c : cases) {
+    const auto storage = dir.path() / (std::string("st-") + c.what);
+    const Outcome r =
+        run_program({"--offscreen", "--storage", storage.string(), "--script", c.script});
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(storage / "QRM_save.txt")) << c.what << ": it ran";
+  }
+}
+
+// Output that cannot be written fails the command (status 1, with a message).
+TEST_F(Program, StandardOutputThatCannotBeWrittenFails) {
+  const Outcome score =
+      run_program({"score", "--language", "3", "ROMEO", "JULIET"}, "", "/dev/full");
+  EXPECT_EQ(score.status, 1);
+  EXPECT_NE(score.err.find("cannot write"), std::string::npos) << score.err;
+  const Outcome state = run_program({"--offscreen", "--storage", (dir.path() / "st").string(),
+                                     "--script", script("wait 1\nstate\n")},
+                                    "", "/dev/full");
+  EXPECT_EQ(state.status, 1);
+  EXPECT_NE(state.err.find("line 2: cannot write the state line"), std::string::npos) << state.err;
+}
+
+// --frames bounds a scripted run however long its waits.
+TEST_F(Program, FramesBoundAScriptedRun) {
+  const Outcome r =
+      run_program({"--offscreen", "--frames", "30", "--storage", (dir.path() / "st").string(),
+                   "--script", script("wait 5 # a comment\nwait 1000000000\nstate\n")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("line 2: the run reached its bound of 30 steps"), std::string::npos)
+      << r.err;
 }
 
 TEST_F(Program, ALineThatFailsAtRunTimeEndsTheRunWithStatusOne) {

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_host.hpp"
 
+#include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
 
 namespace heartfill {
@@ -75,7 +76,7 @@ Storage& HeadlessHost::storage() {
 }
 
 void HeadlessHost::log(const std::string& line) {
-  log_lines.push_back(line);
+  log_lines.push_back(escape_control(line));
 }
 
 int HeadlessHost::http_post(const std::string& url, const std::string& body) {

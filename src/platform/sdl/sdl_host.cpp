@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 
+#include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sdl/draw_renderer.hpp"
@@ -152,7 +153,10 @@ struct SdlHost::Impl {
   bool finger_active = false;
   SDL_FingerID finger = 0;
 
-  void log(const std::string& line) {
+  // Every line leaves the host escaped: log lines quote outside input (settings fields,
+  // replies), which may hold line ends and terminal controls.
+  void log(const std::string& raw) {
+    const std::string line = escape_control(raw);
     if (log_sink) {
       log_sink(line);
     } else {
