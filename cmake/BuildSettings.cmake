@@ -11,7 +11,7 @@ set(HF_FACEBOOK_PAGE_IOS "https://www.facebook.com/example.heartfill.ios" CACHE 
 set(HF_FACEBOOK_PAGE_OTHER "https://www.facebook.com/example.heartfill" CACHE STRING "Maker's social page, other systems (placeholder)")
 set(HF_TWITTER_PAGE "https://twitter.com/example_heartfill" CACHE STRING "Maker's account (placeholder)")
 set(HF_APP_STORE_WEB "https://apps.apple.com" CACHE STRING "App Store web address")
-set(HF_PLAY_STORE_WEB "https://play.google.com/store/apps" CACHE STRING "Play store web address for market:// links on a desktop")
+set(HF_PLAY_STORE_ROOT "https://play.google.com" CACHE STRING "Play store web root (no trailing /) for market:// links on a desktop")
 set(HF_PROMO_URL "http://127.0.0.1:8765/promo" CACHE STRING "Promotion server address (loopback server in tools/)")
 set(HF_ADS_ANDROID_APP_ID "ca-app-pub-0000000000000000~0000000000" CACHE STRING "Ad network app id, Android (placeholder)")
 set(HF_ADS_ANDROID_INTERSTITIAL "ca-app-pub-0000000000000000/0000000001" CACHE STRING "(placeholder)")
