@@ -65,12 +65,10 @@ inline constexpr std::array<KeySpot, key_count> key_table{{
     {KeyKind::ok, 0, 424, key_row4_y},
 }};
 
-// The dimmed panel behind the keys: VOKs_white_block (100 x 100) anchored here and scaled so
-// that it covers (-300, -300) to (1100, 1580), more than any screen shows of the layout.
-inline constexpr double keyboard_panel_x = -300;
-inline constexpr double keyboard_panel_y = -300;
-inline constexpr double keyboard_panel_xscale = 14;
-inline constexpr double keyboard_panel_yscale = 18.8;
+// The dimmed panel behind the keys: VOKs_white_block (100 x 100, top-left origin) stretched over
+// the visible bounds, whatever the screen's shape; a fixed rectangle leaves bright bands on
+// tall and wide screens.
+inline constexpr double keyboard_panel_block = 100;
 inline constexpr double keyboard_panel_alpha = 0.5;
 // A held key's enlarged copy: twice the key's size, its top edge this far above the key.
 inline constexpr double key_preview_scale = 2;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app_world.hpp"
+#include "shell_fixture.hpp"
 #include "ui/back.hpp"
 #include "ui/k_button.hpp"
 #include "ui/letter.hpp"
@@ -45,13 +46,59 @@ TEST_F(Keyboard, Has29KeysAtTheirDepthsOverTheDimmedPanel) {
   });
   std::vector<DrawCmd> panel = w.sprites_named("VOKs_white_block");
   ASSERT_EQ(panel.size(), 1u);
-  EXPECT_DOUBLE_EQ(panel[0].x, -300);
-  EXPECT_DOUBLE_EQ(panel[0].y, -300);
-  EXPECT_DOUBLE_EQ(panel[0].xs, 14);
-  EXPECT_DOUBLE_EQ(panel[0].ys, 18.8);
   EXPECT_EQ(panel[0].colour, c_black);
   EXPECT_DOUBLE_EQ(panel[0].alpha, 0.5);
 }
+
+struct ShapeCase {
+  const char* name;
+  double display_w, display_h;
+  double left, right, up, down;  // the visible bounds of that shape, worked by hand
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DimPanel : public ::testing::TestWithParam<ShapeCase> {};
+
+// The dimmed panel covers exactly what the screen shows of the layout, on every shape.
+TEST_P(DimPanel, CoversTheVisibleBounds) {
+  const ShapeCase& c = GetParam();
+  AppRun run(shell_temp_dir("dim"), [&](HeadlessHost& h) {
+    h.display = {c.display_w, c.display_h};
+    h.window = {c.display_w, c.display_h};
+  });
+  ASSERT_TRUE(run.reach_main());
+  run.steps(40);
+  run.tap(his_field.x, his_field.y);
+  ASSERT_TRUE(run.rt->exists<o_keyboard>());
+  std::vector<DrawCmd> panel;
+  for (const DrawCmd& cmd : run.host.last_frame().commands)
+    if (cmd.kind == DrawCmd::Kind::sprite && cmd.sprite == run.rt->sprite("VOKs_white_block"))
+      panel.push_back(cmd);
+  ASSERT_EQ(panel.size(), 1u);
+  EXPECT_NEAR(panel[0].x, c.left, 1e-9);
+  EXPECT_NEAR(panel[0].y, c.up, 1e-9);
+  EXPECT_NEAR(panel[0].x + 100 * panel[0].xs, c.right, 1e-9);
+  EXPECT_NEAR(panel[0].y + 100 * panel[0].ys, c.down, 1e-9);
+  EXPECT_EQ(panel[0].angle, 0);
+  EXPECT_EQ(panel[0].colour, c_black);
+  EXPECT_DOUBLE_EQ(panel[0].alpha, 0.5);
+  EXPECT_EQ(run.rt->first<o_keyboard>()->depth, -100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyboard, DimPanel,
+    ::testing::Values(ShapeCase{"Phone16by9", 1080, 1920, 0, 800, -71, 1351},
+                      // 21:9 phones: 800 x 1867 and 800 x 1869 views, halves rounded away
+                      // from zero.
+                      ShapeCase{"Tall1080x2520", 1080, 2520, 0, 800, -294, 1573},
+                      ShapeCase{"Tall1644x3840", 1644, 3840, 0, 800, -295, 1574},
+                      ShapeCase{"Landscape1366x768", 1366, 768, -738, -738 + 1280.0 * 1366 / 768, 0,
+                                1280},
+                      ShapeCase{"Small480x800", 480, 800, 0, 800, -27, 1306}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 // Every letter key, tapped where the table puts it, types the letter its face shows.
 TEST_F(Keyboard, EveryLetterKeyTypesTheLetterOfItsFace) {
