@@ -34,7 +34,8 @@ inline constexpr double text_column_x = 400;
 
 // --- the on-screen keyboard -------------------------------------------------------------------
 // Keys are created in this order (row by row, left to right); (x, y) is the anchor of the key's
-// art, its top-left corner. Letter keys are 60 wide and stand 78 apart; rows are 95 apart.
+// art (its origin; the art's sizes, chosen so that every held key's preview stays inside the
+// layout, are in the art manifest). Letter keys stand 78 apart; rows are 95 apart.
 enum class KeyKind { letter, back, space, ok };
 struct KeySpot {
   KeyKind kind;

@@ -151,7 +151,7 @@ TEST_F(Keyboard, AHeldKeyTurnsGreyAndShowsItsPreviewAboveTheFinger) {
   ASSERT_EQ(faces.size(), 27u) << "26 faces and the preview";
   const DrawCmd& preview = faces.back();  // drawn in the draw-end phase, after everything
   EXPECT_EQ(preview.frame, 'Q' - 'A');
-  EXPECT_DOUBLE_EQ(preview.x, 18 - 30);
+  EXPECT_DOUBLE_EQ(preview.x, 18 - 24);  // the letter art is 48 wide
   EXPECT_DOUBLE_EQ(preview.y, 740 - 170);
   EXPECT_DOUBLE_EQ(preview.xs, 2);
   EXPECT_DOUBLE_EQ(preview.ys, 2);
@@ -162,6 +162,32 @@ TEST_F(Keyboard, AHeldKeyTurnsGreyAndShowsItsPreviewAboveTheFinger) {
   EXPECT_EQ(key.pressed, 0);
   EXPECT_EQ(key.image_blend, c_white);
   EXPECT_EQ(w.sprites_named("s_alphabet").size(), 26u);
+}
+
+// Every key's preview, held in turn, lies inside the layout's width and over its own key.
+TEST_F(Keyboard, EveryPreviewStaysInsideTheLayout) {
+  std::vector<Ref<o_k_button>> keys;
+  w.rt.each<o_k_button>([&](o_k_button& key) { keys.push_back(w.rt.ref(key)); });
+  ASSERT_EQ(keys.size(), 29u);
+  for (const Ref<o_k_button>& ref : keys) {
+    o_k_button& key = *ref.get();
+    const SpriteInfo& art = *w.rt.sprites().get(key.sprite_index);
+    const double key_left = key.x - art.xorigin;
+    const Point middle{key_left + art.width / 2, key.y - art.yorigin + art.height / 2};
+    w.press(middle);
+    ASSERT_EQ(key.pressed, 1) << key.x << "," << key.y;
+    const std::vector<DrawCmd>& cmds = w.host.last_frame().commands;
+    ASSERT_FALSE(cmds.empty());
+    const DrawCmd& preview = cmds.back();  // the draw-end phase comes last
+    ASSERT_EQ(preview.sprite, key.sprite_index);
+    ASSERT_EQ(preview.xs, 2);
+    const double left = preview.x - art.xorigin * preview.xs;
+    const double right = left + art.width * preview.xs;
+    EXPECT_GE(left, 0) << key.x << "," << key.y;
+    EXPECT_LE(right, 800) << key.x << "," << key.y;
+    EXPECT_NEAR((left + right) / 2, key_left + art.width / 2, 3) << key.x << "," << key.y;
+    w.release(nowhere);
+  }
 }
 
 TEST_F(Keyboard, SlidingOntoAnotherKeyTypesTheSecond) {
@@ -230,8 +256,9 @@ TEST_F(Keyboard, TypeNeedsAnOpenKeyboardAndKnownCharacters) {
   auto points = hooks.type_points("A B", why);
   ASSERT_TRUE(points) << why;
   ASSERT_EQ(points->size(), 3u);
-  EXPECT_EQ((*points)[0], std::make_pair(78.0, 875.0));
-  EXPECT_EQ((*points)[1], std::make_pair(268.0, 1065.0));
+  // A's art spans 51 to 99 (at 48, shifted 3); the space key's 128 to 368.
+  EXPECT_EQ((*points)[0], std::make_pair(75.0, 875.0));
+  EXPECT_EQ((*points)[1], std::make_pair(248.0, 1065.0));
   EXPECT_FALSE(hooks.type_points("Ab", why));
   EXPECT_NE(why.find("character 2 (\"b\")"), std::string::npos) << why;
   EXPECT_FALSE(hooks.type_points("\u00c9A\u00c9", why));
