@@ -32,6 +32,12 @@ inline constexpr Colour colour_dialog_rim = c_white;
 // --- the text column: the names and the verdict centre on this x, wherever their art stands ---
 inline constexpr double text_column_x = 400;
 
+// --- the name fields' text: it stays inside this width, centred on the text column, within the
+// field's rounded ends (the art is 560 wide). A longer name shrinks, down to the least scale;
+// beyond that its end (the part being typed) shows, right-aligned, and its start is left out.
+inline constexpr double field_text_width = 480;
+inline constexpr double field_text_min_scale = 0.5;
+
 // --- the on-screen keyboard -------------------------------------------------------------------
 // Keys are created in this order (row by row, left to right); (x, y) is the anchor of the key's
 // art (its origin; the art's sizes, chosen so that every held key's preview stays inside the
