@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "ads/ads_gate.hpp"
 #include "app/layout.hpp"
 #include "app/main_room.hpp"
 #include "app/state_json.hpp"
@@ -82,9 +83,13 @@ std::optional<std::string> for_each_key(const std::string& text,
 
 }  // namespace
 
+StartupAds startup_ads() {
+  return StartupAds{ads_gate::timer, GMA_init, GMA_alarm, GMA_social};
+}
+
 std::vector<RoomDef> make_rooms(const AppOptions& options) {
   std::vector<RoomDef> rooms;
-  if (!options.main_room_only) rooms.push_back(make_startup_room());
+  if (!options.main_room_only) rooms.push_back(make_startup_room(startup_ads()));
   rooms.push_back(main_room(!options.main_room_only));
   return rooms;
 }

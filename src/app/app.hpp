@@ -8,6 +8,7 @@
 
 #include "platform/runtime.hpp"
 #include "platform/script.hpp"
+#include "shell/init.hpp"
 
 namespace heartfill {
 
@@ -15,6 +16,8 @@ struct AppOptions {
   bool main_room_only = false;  // start in the main room with a fixed fit (tests, sample)
 };
 
+// The ads gate's share of the start-up element.
+StartupAds startup_ads();
 // The room list: [start-up room, main room].
 std::vector<RoomDef> make_rooms(const AppOptions& options = {});
 std::unique_ptr<AppState> make_app_state();

@@ -1,5 +1,6 @@
 #include "app/main_room.hpp"
 
+#include "ads/ads_gate.hpp"
 #include "app/layout.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/share_button.hpp"
@@ -8,11 +9,23 @@
 
 namespace heartfill {
 
+namespace {
+
+// The heart with the ads gate's parts: its readiness poll and its advert-face tap.
+Element& make_heart(Runtime& rt, double x, double y, double depth) {
+  o_center_heart& heart = rt.create<o_center_heart>(x, y, depth);
+  heart.readiness_poll = [](o_center_heart& h) { GMA_update(h.rt()); };
+  heart.on_advert_face_tap = [](o_center_heart& h) { GMA_show_advert(h.rt()); };
+  return heart;
+}
+
+}  // namespace
+
 std::vector<Spawn> main_room_spawns() {
   return {
       spawn<o_text_field_his>(layout::his_field_x, layout::his_field_y, layout::his_field_depth),
       spawn<o_text_field_her>(layout::her_field_x, layout::her_field_y, layout::her_field_depth),
-      spawn<o_center_heart>(layout::heart_x, layout::heart_y, layout::heart_depth),
+      Spawn{make_heart, layout::heart_x, layout::heart_y, layout::heart_depth},
       spawn<o_share_button>(layout::share_x, layout::share_y, layout::share_depth),
   };
 }

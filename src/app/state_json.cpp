@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "ads/ads_gate.hpp"
 #include "platform/debug.hpp"
 #include "platform/sprites.hpp"
+#include "shell/bar_button.hpp"
+#include "shell/init.hpp"
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/keyboard.hpp"
@@ -89,12 +92,36 @@ std::string heart_json(Runtime& rt) {
       .done();
 }
 
+// The adverts: the extension's mode, the placed banner (display pixels), what shows, both
+// statuses, and the ads timer's steps left (null without the start-up element).
+std::string ads_json(Runtime& rt) {
+  AdsExtension& ads = rt.host().ads();
+  const auto banner = ads.placed_banner();
+  const std::string showing = ads.showing();
+  const VOKo_init* init = rt.first<VOKo_init>();
+  return JsonObject()
+      .text("mode", ads.mode_name())
+      .raw("banner", banner ? JsonObject()
+                                  .number("x", banner->x)
+                                  .number("y", banner->y)
+                                  .number("width", banner->w)
+                                  .number("height", banner->h)
+                                  .done()
+                            : "null")
+      .raw("showing", showing.empty() ? "null" : json_string(showing))
+      .text("interstitial", ads.interstitial_status())
+      .text("rewarded", ads.rewarded_status())
+      .raw("timer", init ? format_number(init->timer(ads_gate::timer)) : "null")
+      .done();
+}
+
 }  // namespace
 
 std::string state_json(Runtime& rt, const StateSources& sources) {
   const Globals& g = globals(rt);
   const std::string rate = sources.rate ? sources.rate(rt) : std::string();
   const auto question = rt.host().open_question();
+  const BarButton* bar = rt.first<BarButton>();
   return JsonObject()
       .number("step", static_cast<double>(rt.frame()))
       .text("room", rt.current_room().name)
@@ -113,6 +140,9 @@ std::string state_json(Runtime& rt, const StateSources& sources) {
                          .done())
       .raw("rate", rate.empty() ? "null" : rate)
       .raw("question", question ? json_string(*question) : "null")
+      // The ads gate's part.
+      .raw("ads", ads_json(rt))
+      .raw("bar_y", bar ? format_number(bar->y) : "null")
       .done();
 }
 

@@ -20,8 +20,8 @@ struct StateSources {
 };
 
 // The object with keys step, room, language, his, her, heart, keyboard, rewarded_ready,
-// rewarded_displayed, bounds, rate and question, in that order; a key whose element does not
-// exist is null. Numbers are written as the runtime holds them.
+// rewarded_displayed, bounds, rate, question, ads and bar_y, in that order; a key whose element
+// does not exist is null. Numbers are written as the runtime holds them.
 std::string state_json(Runtime& rt, const StateSources& sources = {});
 
 }  // namespace heartfill

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ads_extension.hpp"
 #include "platform/canvas.hpp"
 #include "platform/storage.hpp"
 #include "platform/types.hpp"
@@ -44,6 +45,9 @@ class Host {
   // The open question's text, if one is open; answering it (scripts, tests) posts its record.
   virtual std::optional<std::string> open_question() = 0;
   virtual bool answer_question(bool yes) = 0;
+
+  // The mobile-ads extension (ads_extension.hpp); its events arrive as AsyncKind::ads records.
+  virtual AdsExtension& ads() = 0;
 
   virtual void open_url(const std::string& url) = 0;
   virtual void end_app() = 0;

@@ -90,16 +90,15 @@ void VOKo_init::on_create() {
   // 7. The language table.
   core::scr_translation_table(g.text);
 
-  // 8. ADS START-UP: GMA_init runs here, on this element, so that the ads timer it starts is
-  //    this element's timer 10 and the ads identifiers it sets are this element's.
+  // 8. The ads, on this element: the ads timer is this element's, and so are the identifiers.
+  if (ads_.init) ads_.init(*this, ad_units);
 
   // 9. Screen fitting, which moves on to the next room.
   r.create<o_up_scale2_land>(0, 0, shell_layout::up_scale_depth);
 }
 
 void VOKo_init::on_timer(int n) {
-  if (n != ads_timer) return;
-  // ADS TIMER: GMA_alarm runs here; it starts this timer again.
+  if (n == ads_.timer && ads_.alarm) ads_.alarm(*this);
 }
 
 void VOKo_init::on_key(int code) {
@@ -110,9 +109,8 @@ void VOKo_init::on_key(int code) {
   }
 }
 
-void VOKo_init::on_async(AsyncKind kind, const AsyncRecord& /*record*/) {
-  if (kind != AsyncKind::ads) return;
-  // ADS EVENT: GMA_social handles the record here.
+void VOKo_init::on_async(AsyncKind kind, const AsyncRecord& record) {
+  if (kind == AsyncKind::ads && ads_.event) ads_.event(*this, ad_units, record);
 }
 
 void VOKo_init::save_screenshot() {

@@ -11,13 +11,16 @@
 
 namespace heartfill {
 
-RoomDef make_startup_room() {
+RoomDef make_startup_room(const StartupAds& ads) {
   RoomDef room;
   room.name = "start";
   room.width = shell_layout::layout_width;
   room.height = shell_layout::layout_height;
-  room.spawns.push_back(
-      spawn<VOKo_init>(shell_layout::init_x, shell_layout::init_y, shell_layout::init_depth));
+  room.spawns.push_back(Spawn{[ads](Runtime& rt, double x, double y, double depth) -> Element& {
+                                return rt.create<VOKo_init>(x, y, depth, ads);
+                              },
+                              shell_layout::init_x, shell_layout::init_y,
+                              shell_layout::init_depth});
   return room;
 }
 

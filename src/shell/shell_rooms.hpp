@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/runtime.hpp"
+#include "shell/init.hpp"
 
 namespace heartfill {
 
-// The start-up room: the layout size every room shares, holding VOKo_init.
-RoomDef make_startup_room();
+// The start-up room: the layout size every room shares, holding VOKo_init with `ads`.
+RoomDef make_startup_room(const StartupAds& ads = {});
 
 // VOKo_menu, then the five bottom-bar buttons, at their layout positions.
 std::vector<Spawn> shell_main_room_spawns();

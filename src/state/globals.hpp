@@ -46,8 +46,12 @@ struct Globals : AppState {
   // Ads gate flags (0 or 1) and the banner height, owned by the ads gate.
   double rewarded_ready = 0;
   double rewarded_displayed = 0;
-  double banner_height = 0;
+  double banner_height = 0;  // display pixels, as the last successful banner load reported it
   bool banner_height_set = false;
+  // The advert a tap on the heart's advert face showed and whose completion has not come yet;
+  // only its completion starts the calculation behind it.
+  enum class Advert { none, interstitial, rewarded };
+  Advert advert_asked = Advert::none;
 
   // The alphabet table the letter keys write and read.
   std::string arr[26];

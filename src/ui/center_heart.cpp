@@ -41,9 +41,8 @@ void o_center_heart::on_step() {
   Runtime& r = rt();
   const Globals& g = globals(r);
 
-  // The ads gate's readiness poll runs at this point of every step, before the face is chosen:
-  // it sets rewarded_ready for this step. Until the ads gate exists, the flags in Globals keep
-  // the values they hold (0), so a ready heart takes the plain start face.
+  // The ads gate's readiness poll: it sets rewarded_ready for this step, before the face.
+  if (readiness_poll) readiness_poll(*this);
 
   // Readiness: both fields hold names, nothing is being counted and no keyboard is open. The
   // test never clears `ready` and does not look at `created`; the fields step before the heart,

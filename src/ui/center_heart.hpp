@@ -42,9 +42,12 @@ class o_center_heart : public VOKo_common_button {
   double val = 0;       // the value drawn: the fill's height and the percentage
   std::string text;     // the verdict shown with the result
 
-  // What a tap released on the advert face does. The ads gate installs it (show the rewarded
-  // video when it reports "Ready", else the interstitial when that does); until then it is
-  // empty and such a tap does nothing. The calculation then starts from the ads gate's event.
+  // The ads gate's parts of the heart, installed by the app when it creates the heart; left
+  // empty, the flags keep their values (0) and the heart never shows its advert face.
+  // The readiness poll, run every step before the face is chosen: it sets rewarded_ready.
+  std::function<void(o_center_heart&)> readiness_poll;
+  // A tap released on the advert face: shows the rewarded video when it reports "Ready", else
+  // the interstitial when that does. The calculation then starts from the ads gate's event.
   std::function<void(o_center_heart&)> on_advert_face_tap;
 
   // The start-calculation event: with ready 1 removes the share button, computes the score of

@@ -107,7 +107,9 @@ TEST(StateLine, DescribesTheMainScreen) {
       "\"val\":56,\"text\":\"You are well on your way to a common goal.\",\"face\":\"sprite6\"},"
       "\"keyboard\":false,\"rewarded_ready\":0,\"rewarded_displayed\":0,"
       "\"bounds\":{\"bLeftX\":0,\"bRightX\":800,\"bUpY\":-71,\"bDownY\":1351},\"rate\":null,"
-      "\"question\":null}";
+      "\"question\":null,\"ads\":{\"mode\":\"none\",\"banner\":null,\"showing\":null,"
+      "\"interstitial\":\"Not loaded\",\"rewarded\":\"Not loaded\",\"timer\":null},"
+      "\"bar_y\":null}";
   EXPECT_EQ(line, expected_start);
 }
 

@@ -248,6 +248,8 @@ TEST_F(Heart, ATapOnTheIdleHeartOnlyClosesTheKeyboard) {
 }
 
 TEST_F(Heart, TheAdvertFaceTapRunsTheAdvertHookAndStartsNothing) {
+  // The heart alone: without the gate's poll the flags stand as the test sets them.
+  heart().readiness_poll = nullptr;
   w.enter_names("ROMEO", "JULIET");
   w.g().rewarded_ready = 1;
   w.steps(1);
@@ -274,6 +276,7 @@ struct FaceCase {
 class ReadyFace : public Heart, public ::testing::WithParamInterface<FaceCase> {};
 
 TEST_P(ReadyFace, FollowsTheAdFlags) {
+  heart().readiness_poll = nullptr;  // the flags as the test sets them
   w.enter_names("ROMEO", "JULIET");
   w.g().rewarded_ready = GetParam().rewarded_ready;
   w.g().rewarded_displayed = GetParam().rewarded_displayed;

@@ -62,7 +62,8 @@ TEST(LoveTestEndToEnd, TypesBothNamesTapsTheHeartAndShowsTheVerdict) {
       fs::temp_directory_path() / ("heartfill-love-e2e-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const RunResult r = run_in(dir, {HEARTFILL_BINARY, "--offscreen", "--script",
+  // No adverts: the tap on the heart calculates at once (the ads gate has its own runs).
+  const RunResult r = run_in(dir, {HEARTFILL_BINARY, "--offscreen", "--ads", "none", "--script",
                                    std::string(HEARTFILL_ASSETS) + "/love_test.script", "--storage",
                                    (dir / "storage").string()});
   ASSERT_EQ(r.status, 0) << r.out;

@@ -28,9 +28,18 @@ double FixedMetrics::line_height(FontId font) {
 }
 
 HeadlessHost::HeadlessHost(std::filesystem::path storage_dir, std::shared_ptr<FileOps> file_ops)
-    : storage_(std::make_unique<FolderStorage>(
+    : ad_network(
+          AdsMode::none, [this](AsyncRecord r) { post(AsyncKind::ads, std::move(r)); },
+          [this] { return display; }),
+      storage_(std::make_unique<FolderStorage>(
           std::move(storage_dir), [this](const std::string& line) { log(line); },
           file_ops ? std::move(file_ops) : std::make_shared<FileOps>())) {}
+
+void HeadlessHost::set_ads_mode(AdsMode mode) {
+  ad_network = TestAdNetwork(
+      mode, [this](AsyncRecord r) { post(AsyncKind::ads, std::move(r)); },
+      [this] { return display; });
+}
 
 HeadlessHost::~HeadlessHost() = default;
 
@@ -62,13 +71,29 @@ void HeadlessHost::pump(Runtime& rt) {
   rt_ = &rt;
   clock_ += step_seconds;
   while (!input_.empty()) {
-    rt.push_input(input_.front());
+    deliver(rt, input_.front());
     input_.pop_front();
   }
+  ad_network.step();
   while (!async_.empty()) {
     rt.post_async(async_.front().first, std::move(async_.front().second));
     async_.pop_front();
   }
+}
+
+void HeadlessHost::deliver(Runtime& rt, const InputEvent& ev) {
+  if (!ad_network.panel_open()) {
+    rt.push_input(ev);
+    return;
+  }
+  if (ev.type == InputEvent::Type::key) {
+    if (ev.key == key_back) ad_network.close();
+    return;
+  }
+  double lx = 0, ly = 0;
+  rt.window_to_layout(ev.x, ev.y, lx, ly);
+  if (ev.type == InputEvent::Type::press) ad_network.press(lx, ly, rt.view_rect());
+  if (ev.type == InputEvent::Type::release) ad_network.release(lx, ly, rt.view_rect());
 }
 
 Storage& HeadlessHost::storage() {
@@ -124,6 +149,13 @@ bool HeadlessHost::answer_question(bool yes) {
   question_.reset();
   post(AsyncKind::dialog, std::move(r));
   return true;
+}
+
+void HeadlessHost::present(const DrawList& list) {
+  last_ = list;
+  if (!rt_) return;
+  for (DrawCmd& c : advert_layer(*rt_, ad_network, list.transform.view, fixed_metrics))
+    last_.commands.push_back(std::move(c));
 }
 
 bool HeadlessHost::save_png(const std::string& path) {

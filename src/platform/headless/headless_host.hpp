@@ -13,6 +13,7 @@
 #include "platform/folder_storage.hpp"
 #include "platform/host.hpp"
 #include "platform/runtime.hpp"
+#include "platform/test_ad_network.hpp"
 
 namespace heartfill {
 
@@ -82,6 +83,13 @@ class HeadlessHost : public Host {
 
   const DrawList& last_frame() const { return last_; }
 
+  // The ads extension: the test ad network (mode none unless a test sets another before the
+  // app starts), or `ads_fake` when a test sets one. While the network shows an advert its
+  // panel takes every pointer event and the back key, as the SDL host's does.
+  TestAdNetwork ad_network;
+  AdsExtension* ads_fake = nullptr;
+  void set_ads_mode(AdsMode mode);
+
   // --- Host ---
   void pump(Runtime& rt) override;
   double seconds() override { return clock_; }
@@ -96,10 +104,13 @@ class HeadlessHost : public Host {
   int ask_question(const std::string& text) override;
   std::optional<std::string> open_question() override;
   bool answer_question(bool yes) override;
+  AdsExtension& ads() override { return ads_fake ? *ads_fake : ad_network; }
   void open_url(const std::string& url) override { opened_urls.push_back(url); }
   void end_app() override { ended_ = true; }
   bool ended() const override { return ended_; }
-  void present(const DrawList& list) override { last_ = list; }
+  // Keeps the frame, with the test network's banner and panel drawn over it as the SDL host
+  // draws them.
+  void present(const DrawList& list) override;
   bool save_png(const std::string& path) override;
 
  private:
@@ -109,6 +120,8 @@ class HeadlessHost : public Host {
   int next_handle_ = 1;
   std::optional<std::pair<int, std::string>> question_;
   Runtime* rt_ = nullptr;  // the runtime of the last pump, for scripted image results
+  void deliver(Runtime& rt, const InputEvent& ev);
+
   std::deque<InputEvent> input_;
   std::deque<std::pair<AsyncKind, AsyncRecord>> async_;
   DrawList last_;

@@ -21,7 +21,6 @@
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/question_panel.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
-#include "platform/sdl/window_shape.hpp"
 
 namespace heartfill {
 
@@ -33,6 +32,8 @@ constexpr int max_surface_side = 8192;
 constexpr const char* pref_org = "Heartfill";
 constexpr const char* pref_app = "Heartfill";
 constexpr const char* window_title = "Heartfill";
+// Share of the desktop a window given an explicit --display size may take at most.
+constexpr double window_share = 0.9;
 
 // The longest reply to a POST: the replies the app asks for are short texts (a store id).
 constexpr std::size_t max_reply_bytes = 4096;
@@ -132,6 +133,7 @@ struct SdlHost::Impl {
   const SpriteTable* sprites = nullptr;
   Runtime* rt = nullptr;
   sdl::QuestionPanel panel;
+  std::unique_ptr<TestAdNetwork> ad_net;
   ViewTransform last_transform;
   bool presented = false;
   RenderStats stats_before;  // counted by renderers made before the current one
@@ -147,8 +149,9 @@ struct SdlHost::Impl {
   std::vector<std::string> opened;
 
   // Pointer state: who gets the rest of a press (the panel or the app), and the first finger.
+  enum class Target { app, question, advert };
   bool pointer_down = false;
-  bool pointer_to_panel = false;
+  Target pointer_target = Target::app;
   bool finger_active = false;
   SDL_FingerID finger = 0;
 
@@ -289,10 +292,17 @@ struct SdlHost::Impl {
   void app_pointer(InputEvent::Type type, double ax, double ay, Runtime& r) {
     if (type == InputEvent::Type::press) {
       pointer_down = true;
-      pointer_to_panel = panel.is_open();
+      pointer_target = ad_net->panel_open() ? Target::advert
+                       : panel.is_open()    ? Target::question
+                                            : Target::app;
     }
     if (!pointer_down && type != InputEvent::Type::press) return;
-    if (pointer_to_panel) {
+    if (pointer_target == Target::advert) {
+      double lx, ly;
+      r.window_to_layout(ax, ay, lx, ly);
+      if (type == InputEvent::Type::press) ad_net->press(lx, ly, panel_view());
+      if (type == InputEvent::Type::release) ad_net->release(lx, ly, panel_view());
+    } else if (pointer_target == Target::question) {
       double lx, ly;
       r.window_to_layout(ax, ay, lx, ly);
       if (type == InputEvent::Type::press) panel.press(lx, ly, panel_view(), *fonts);
@@ -307,8 +317,12 @@ struct SdlHost::Impl {
   }
 
   void key(int code, Runtime& r) {
-    // The back key answers an open question with no, as a system dialog would, and does not
-    // reach the app.
+    // An open advert takes every key; the back key closes it. The back key answers an open
+    // question with no, as a system dialog would. Neither reaches the app.
+    if (ad_net->panel_open()) {
+      if (code == key_back) ad_net->close();
+      return;
+    }
     if (code == key_back && panel.is_open()) {
       if (auto a = panel.answer(false)) post_answer(*a);
       return;
@@ -495,16 +509,20 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
               "); run with --offscreen to run without a window";
       return nullptr;
     }
+    m.display =
+        options.display.value_or(Size{static_cast<double>(mode.w), static_cast<double>(mode.h)});
     SDL_Rect usable{0, 0, mode.w, mode.h};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const Size usable_size{static_cast<double>(usable.w), static_cast<double>(usable.h)};
-    // Without --display the window is phone-shaped and stands for the display; with it, the
-    // window takes the given display's shape. Either way a resized window letterboxes the fit.
-    m.display = options.display.value_or(sdl::phone_window_size(usable_size));
-    const Size window =
-        options.display ? sdl::display_window_size(*options.display, usable_size) : m.display;
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    const int ww = static_cast<int>(window.w), wh = static_cast<int>(window.h);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int ww = usable.w, wh = usable.h;
+    if (options.display) {
+      const double share = std::min(
+          {1.0, window_share * usable.w / m.display.w, window_share * usable.h / m.display.h});
+      ww = std::max(1, static_cast<int>(std::lround(m.display.w * share)));
+      wh = std::max(1, static_cast<int>(std::lround(m.display.h * share)));
+    } else {
+      flags |= SDL_WINDOW_MAXIMIZED;
+    }
     m.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
                                 wh, flags);
     if (!m.window) {
@@ -537,6 +555,10 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   m.storage = std::make_unique<FolderStorage>(folder, sink);
   m.fonts = std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink);
   m.http = std::make_unique<sdl::HttpClient>(sink);
+  m.ad_net = std::make_unique<TestAdNetwork>(
+      options.ads,
+      [impl](AsyncRecord r) { impl->pending.emplace_back(AsyncKind::ads, std::move(r)); },
+      [impl] { return impl->display; });
   m.start_counter = SDL_GetPerformanceCounter();
   return host;
 }
@@ -571,6 +593,7 @@ void SdlHost::pump(Runtime& rt) {
   m.rt = &rt;
   m.events(rt);
   m.network(rt);
+  m.ad_net->step();
   while (!m.pending.empty()) {
     rt.post_async(m.pending.front().first, std::move(m.pending.front().second));
     m.pending.pop_front();
@@ -644,9 +667,17 @@ bool SdlHost::answer_question(bool yes) {
   return true;
 }
 
+AdsExtension& SdlHost::ads() {
+  return *impl_->ad_net;
+}
+
+TestAdNetwork& SdlHost::ad_network() {
+  return *impl_->ad_net;
+}
+
 void SdlHost::open_url(const std::string& url) {
   std::string why;
-  const auto address = sdl::desktop_address(url, impl_->options.store_root, why);
+  const auto address = sdl::desktop_address(url, impl_->options.store_web, why);
   if (!address) {
     log("open_url: refused '" + url + "': " + why);
     return;
@@ -677,6 +708,11 @@ void SdlHost::present(const DrawList& list) {
   m.last_transform = list.transform;
   if (!m.options.offscreen) SDL_SetRenderTarget(m.renderer, m.target);
   m.draw->render(list);
+  if (m.rt) {
+    const std::vector<DrawCmd> adverts =
+        advert_layer(*m.rt, *m.ad_net, list.transform.view, *m.fonts);
+    if (!adverts.empty()) m.draw->render_over(list.transform, adverts);
+  }
   if (m.panel.is_open())
     m.draw->render_over(list.transform, m.panel.draw(list.transform.view, *m.fonts));
   m.presented = true;

@@ -20,6 +20,7 @@
 
 #include "platform/host.hpp"
 #include "platform/runtime.hpp"
+#include "platform/test_ad_network.hpp"
 
 namespace heartfill {
 
@@ -30,8 +31,8 @@ struct SdlHostOptions {
   std::optional<Size> display;
   std::string storage_dir;  // empty: SDL_GetPrefPath
   std::string assets_dir;   // holds fonts.txt and art/
-  // The store's web root (no trailing '/'), for market:// links on a desktop.
-  std::string store_root = "https://play.google.com";
+  // The store's web address (no trailing '/'), for market:// links on a desktop.
+  std::string store_web = "https://play.google.com/store/apps";
   // false: no font gets its script set (tests compare shaped and unshaped text with it).
   bool shaping = true;
   // Network limits of HTTP requests and picture loads: the time to connect, the time a whole
@@ -40,6 +41,8 @@ struct SdlHostOptions {
   long http_connect_ms = 10000;
   long http_total_ms = 30000;
   long http_stall_seconds = 15;
+  // The test ad network's mode (--ads).
+  AdsMode ads = AdsMode::test;
   // Where log lines go; standard error when empty.
   std::function<void(const std::string&)> log;
 };
@@ -93,6 +96,7 @@ class SdlHost : public Host {
   int ask_question(const std::string& text) override;
   std::optional<std::string> open_question() override;
   bool answer_question(bool yes) override;
+  AdsExtension& ads() override;
   void open_url(const std::string& url) override;
   void end_app() override;
   bool ended() const override;
@@ -108,6 +112,8 @@ class SdlHost : public Host {
   std::optional<SurfacePixels> pixels();
   RenderStats render_stats() const;
   std::uint64_t text_renders() const { return render_stats().text_renders; }
+  // The test ad network the host runs.
+  TestAdNetwork& ad_network();
   // Addresses open_url passed to the system (or, off-screen, would have).
   const std::vector<std::string>& opened_urls() const;
 

@@ -1,0 +1,163 @@
+#include "ads/ads_gate.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "build_settings.hpp"
+#include "platform/debug.hpp"
+#include "state/globals.hpp"
+#include "ui/center_heart.hpp"
+#include "ui/ui_layout.hpp"
+
+namespace heartfill {
+
+namespace {
+
+// The bottom-bar buttons the gate raises over the banner, by their kind names (their kinds
+// belong to the shell).
+constexpr std::array<std::string_view, 5> bar_kinds = {
+    "VOKo_facebook", "VOKo_publisher", "VOKo_rate", "o_language_button", "o_twitter_button"};
+
+// A record's value as the debug print writes it: a number plainly, a text as it is, nothing
+// for a missing key.
+std::string value_text(const AsyncRecord& record, const std::string& key) {
+  const auto it = record.values().find(key);
+  if (it == record.values().end()) return "";
+  if (const double* n = std::get_if<double>(&it->second)) return format_number(*n);
+  return std::get<std::string>(it->second);
+}
+
+// The heart's calculation behind the advert the tap asked for; a completion of any other advert
+// (a repeat, a stray) starts nothing.
+void calculate_if_asked(Runtime& r, Globals::Advert completed) {
+  Globals& g = globals(r);
+  if (g.advert_asked != completed) return;
+  g.advert_asked = Globals::Advert::none;
+  r.each<o_center_heart>(
+      [&r](o_center_heart& h) { r.user_event(h, o_center_heart::start_calculation_event); });
+}
+
+void place_banner(Runtime& r, const AsyncRecord& record) {
+  Globals& g = globals(r);
+  const Size display = r.host().display_size();
+  const double banner_width = record.number("width");
+  scr_sdm(r, "<!><!><!> debug", g.bLeftX, g.bWidth, banner_width, g.bDownY, g.banner_height,
+          display.h, display.w, r.surface_size().h, r.surface_size().w);
+  r.host().ads().move_banner((display.w - banner_width) / 2, display.h - g.banner_height);
+  // The height comes in display pixels; the bar stands in layout units.
+  const double raise = banner_height_in_layout(r, g.banner_height);
+  const double bar_y = g.bDownY - ui::bar_above_bottom - raise;
+  r.each<Element>([&](Element& e) {
+    for (std::string_view kind : bar_kinds)
+      if (e.is_kind(kind)) {
+        e.y = bar_y;
+        return;
+      }
+  });
+}
+
+}  // namespace
+
+AdUnits ad_units_for(OsType os) {
+  if (os == OsType::ios)
+    return {build::ads_ios_interstitial, build::ads_ios_banner, build::ads_ios_rewarded,
+            build::ads_ios_app_id};
+  return {build::ads_android_interstitial, build::ads_android_banner, build::ads_android_rewarded,
+          build::ads_android_app_id};
+}
+
+double banner_height_in_layout(Runtime& rt, double pixels) {
+  const Size display = rt.host().display_size();
+  double x = 0, bottom = 0, top = 0;
+  rt.window_to_layout(0, display.h, x, bottom);
+  rt.window_to_layout(0, display.h - pixels, x, top);
+  return bottom - top;
+}
+
+void GMA_init(Element& owner, AdUnits& units) {
+  Runtime& r = owner.rt();
+  Globals& g = globals(r);
+  g.rewarded_ready = 0;
+  g.rewarded_displayed = 0;
+  owner.set_timer(ads_gate::timer, ads_gate::first_run_out);
+
+  const OsType os = r.host().os_type();
+  scr_sdm(r, os == OsType::ios ? "IOS IDS" : "ANDROID IDS");
+  units = ad_units_for(os);
+
+  AdsExtension& ads = r.host().ads();
+  ads.initialise(units.GMAI, units.GMAID);
+  ads.add_banner(units.GMAB, ads::banner_code);
+  ads.load_rewarded(units.GMAR);
+  ads.load_interstitial();
+}
+
+void GMA_update(Runtime& rt) {
+  AdsExtension& ads = rt.host().ads();
+  const bool ready = ads.interstitial_status() == ads::ready || ads.rewarded_status() == ads::ready;
+  globals(rt).rewarded_ready = ready ? 1 : 0;
+}
+
+void GMA_alarm(Element& owner) {
+  globals(owner.rt()).rewarded_displayed = 0;
+  owner.set_timer(ads_gate::timer, ads_gate::period);
+}
+
+void GMA_show_advert(Runtime& rt) {
+  AdsExtension& ads = rt.host().ads();
+  Globals& g = globals(rt);
+  if (ads.rewarded_status() == ads::ready) {
+    g.advert_asked = Globals::Advert::rewarded;
+    ads.show_rewarded();
+  } else if (ads.interstitial_status() == ads::ready) {
+    g.advert_asked = Globals::Advert::interstitial;
+    ads.show_interstitial();
+  }
+}
+
+void GMA_social(Element& owner, const AdUnits& units, const AsyncRecord& record) {
+  if (record.number("id") != ads::event_id) return;
+  Runtime& r = owner.rt();
+  Globals& g = globals(r);
+  AdsExtension& ads = r.host().ads();
+  const std::string type = record.text("type");
+
+  if (type == ads::banner_load) {
+    scr_sdm(r, "<!><!><!> Banner załadowany");
+    if (record.number("loaded") == 1) {
+      scr_sdm(r, "<!><!><!> Banner załadowany OK");
+      g.banner_height = record.number("height");
+      g.banner_height_set = true;
+      place_banner(r, record);
+    } else {
+      scr_sdm(r, "<!><!><!> Banner ERROR cos poszlo nie tak ", value_text(record, "errorcode"));
+    }
+  } else if (type == ads::interstitial_loaded) {
+    scr_sdm(r, "<!><!><!> interstitial loaded");
+  } else if (type == ads::interstitial_closed) {
+    scr_sdm(r, "<!><!><!> Wczytujemy nowy interstitial");
+    ads.load_interstitial();
+    g.rewarded_displayed = 1;
+    calculate_if_asked(r, Globals::Advert::interstitial);
+    owner.set_timer(ads_gate::timer, ads_gate::cool_down);
+  } else if (type == ads::rewarded_loaded) {
+    scr_sdm(r, "<!><!><!> Rewarded loaded");
+  } else if (type == ads::rewarded_load_failed) {
+    scr_sdm(r, "<!><!><!> Rewarded ERROR -> ", value_text(record, "errorcode"));
+  } else if (type == ads::rewarded_opened) {
+    scr_sdm(r, "<!><!><!> Rewarded add is opened");
+  } else if (type == ads::rewarded_started) {
+    scr_sdm(r, "<!><!><!> Rewarded add is started");
+  } else if (type == ads::rewarded_watched) {
+    g.rewarded_displayed = 1;
+    calculate_if_asked(r, Globals::Advert::rewarded);
+    owner.set_timer(ads_gate::timer, ads_gate::cool_down);
+    scr_sdm(r, "<!><!><!> HAS BEEN WATCHED !!! GRANT REWARD");
+  } else if (type == ads::rewarded_closed) {
+    scr_sdm(r, "<!><!><!> Rewarded add is closed (regardles of watched/skipped)");
+    ads.load_rewarded(units.GMAR);
+  }
+}
+
+}  // namespace heartfill
