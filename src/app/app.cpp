@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ads/ads_gate.hpp"
+#include "ads/house_app.hpp"
 #include "app/layout.hpp"
 #include "app/main_room.hpp"
 #include "app/state_json.hpp"
@@ -36,6 +37,9 @@ RoomDef main_room(bool with_shell) {
   std::vector<Spawn> spawns;
   if (with_shell) spawns = shell_main_room_spawns();
   for (Spawn& s : main_room_spawns()) spawns.push_back(std::move(s));
+  // The house advert fetches its promotion as the main screen opens.
+  if (with_shell)
+    spawns.push_back(spawn<o_HOUSE_APP>(layout::house_x, layout::house_y, house::depth));
   return RoomDef{"main", layout::width, layout::height, std::move(spawns), fixed_fit()};
 }
 

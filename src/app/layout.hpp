@@ -32,6 +32,10 @@ inline constexpr double share_x = 690;
 inline constexpr double share_y = 430;
 inline constexpr double share_depth = 4;
 
+// The house advert: placed at the layout's corner; it fits its picture to the layout itself.
+inline constexpr double house_x = 0;
+inline constexpr double house_y = 0;
+
 // The lowest point anything of the room may reach above the keys.
 inline constexpr double keys_top = ui::key_row1_y;
 

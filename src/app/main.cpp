@@ -73,6 +73,7 @@ int run(const CliOptions& o) {
   Runtime rt(*host, load_sprites(build::assets_dir), o.sample ? make_sample_rooms() : make_rooms(),
              make_app_state());
   host->attach(rt);
+  globals(rt).promo_adress_override = o.promo;
   if (o.seed) {
     rt.seed(*o.seed);
     globals(rt).seed = *o.seed;

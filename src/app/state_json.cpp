@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ads/ads_gate.hpp"
+#include "ads/house_app.hpp"
 #include "platform/debug.hpp"
 #include "platform/sprites.hpp"
 #include "shell/bar_button.hpp"
@@ -115,6 +116,17 @@ std::string ads_json(Runtime& rt) {
       .done();
 }
 
+std::string house_json(Runtime& rt) {
+  const o_HOUSE_APP* house = rt.first<o_HOUSE_APP>();
+  if (!house) return "null";
+  return JsonObject()
+      .number("slot", house->current_check)
+      .text("phase", house->phase())
+      .number("delay", house->delay)
+      .number("count", house->count)
+      .done();
+}
+
 }  // namespace
 
 std::string state_json(Runtime& rt, const StateSources& sources) {
@@ -143,6 +155,7 @@ std::string state_json(Runtime& rt, const StateSources& sources) {
       // The ads gate's part.
       .raw("ads", ads_json(rt))
       .raw("bar_y", bar ? format_number(bar->y) : "null")
+      .raw("house", house_json(rt))
       .done();
 }
 

@@ -37,6 +37,9 @@ struct Globals : AppState {
   // so that scripted runs repeat; otherwise it seeds afresh from the system.
   std::optional<std::uint64_t> seed;
 
+  // The promotion server's address given on the command line (--promo); empty: the build's.
+  std::string promo_adress_override;
+
   // The language table, filled once by scr_translation_table at start-up.
   core::LanguageTable text;
 
