@@ -11,7 +11,7 @@ set(HF_FACEBOOK_PAGE_IOS "https://www.facebook.com/example.heartfill.ios" CACHE 
 set(HF_FACEBOOK_PAGE_OTHER "https://www.facebook.com/example.heartfill" CACHE STRING "Maker's social page, other systems (placeholder)")
 set(HF_TWITTER_PAGE "https://twitter.com/example_heartfill" CACHE STRING "Maker's account (placeholder)")
 set(HF_APP_STORE_WEB "https://apps.apple.com" CACHE STRING "App Store web address")
-set(HF_PLAY_STORE_WEB "https://play.google.com/store/apps" CACHE STRING "Play store web address for market:// links on a desktop")
+set(HF_PLAY_STORE_ROOT "https://play.google.com" CACHE STRING "Play store web root (no trailing /) for market:// links on a desktop")
 set(HF_PROMO_BASE_URL "http://127.0.0.1:8765/app_promo/" CACHE STRING "Promotion server base address, path /app_promo/ (the loopback server in tools/: heartfill-promo --root assets/promo)")
 set(HF_PROMO_IOS_STORE_WEB "https://apps.apple.com" CACHE STRING "iOS store web address for promoted apps' pages; /app/ and the id are appended (placeholder)")
 set(HF_PROMO_ANDROID_STORE_WEB "https://play.google.com" CACHE STRING "Android store web address for promoted apps' pages; /store/apps/details?id= and the id are appended (placeholder)")

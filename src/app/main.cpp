@@ -55,7 +55,7 @@ int run(const CliOptions& o) {
   ho.display = o.display;
   ho.storage_dir = o.storage;
   ho.assets_dir = build::assets_dir;
-  ho.store_web = build::play_store_web;
+  ho.store_root = build::play_store_root;
   if (!o.ads.empty()) ho.ads = *parse_ads_mode(o.ads);
   if (log_file) {
     ho.log = [log_file](const std::string& line) {

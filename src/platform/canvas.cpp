@@ -16,23 +16,81 @@ std::string_view trim_trailing_blanks(std::string_view s) {
   return s;
 }
 
-void break_paragraph(std::string_view para, double max_width, FontId font, TextMetrics& metrics,
-                     std::vector<std::string>& out) {
-  if (max_width <= 0 || para.empty()) {
-    out.emplace_back(para);
-    return;
-  }
+// Hangul syllables and jamo: Korean words are written in them, and Korean keeps its words
+// together, breaking at blanks only (the typesetting convention).
+bool is_hangul(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+         (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xD7B0 && c <= 0xD7FF);
+}
+
+bool is_blank(char32_t c) {
+  return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+// The code point that starts at byte `at` (a malformed byte stands for itself).
+char32_t code_point_at(std::string_view s, std::size_t at) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(at);
+  const std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  if (len == 1 || at + len > s.size()) return c;
+  char32_t cp = c & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (b(at + k) & 0x3F);
+  return cp;
+}
+
+// The code point whose last byte is at `last`.
+char32_t code_point_ending_at(std::string_view s, std::size_t last) {
+  std::size_t at = last;
+  while (at > 0 && last - at < 3 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+  return code_point_at(s, at);
+}
+
+// Where a line may end, byte by byte: `any` holds the plain UAX #14 opportunities (brks[i] for a
+// break after byte i); `words` the same without those inside a Korean word, that is between a
+// Hangul letter and anything but a blank. The two are equal for every other script.
+struct BreakPoints {
+  std::vector<char> any;
+  std::vector<bool> words;
+};
+
+BreakPoints break_points(std::string_view para) {
   static const bool initialised = (init_linebreak(), true);
   (void)initialised;
-  std::vector<char> brks(para.size());
+  BreakPoints bp;
+  bp.any.resize(para.size());
   set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(para.data()), para.size(), nullptr,
-                      brks.data());
-  // Greedy filling: a line grows to the last break opportunity at which it still fits; a piece
-  // with no opportunity inside stays whole even when it is wider than the limit.
-  std::size_t start = 0;
-  std::size_t fit_end = std::string_view::npos;  // end of the longest piece that fits
+                      bp.any.data());
+  bp.words.resize(para.size());
   for (std::size_t i = 0; i < para.size(); ++i) {
-    if (brks[i] != LINEBREAK_ALLOWBREAK && brks[i] != LINEBREAK_MUSTBREAK) continue;
+    if (bp.any[i] != LINEBREAK_ALLOWBREAK && bp.any[i] != LINEBREAK_MUSTBREAK) continue;
+    bool keep = true;
+    if (bp.any[i] == LINEBREAK_ALLOWBREAK && i + 1 < para.size()) {
+      const char32_t before = code_point_ending_at(para, i);
+      const char32_t after = code_point_at(para, i + 1);
+      keep = !((is_hangul(before) || is_hangul(after)) && !is_blank(before) && !is_blank(after));
+    }
+    bp.words[i] = keep;
+  }
+  return bp;
+}
+
+bool any_break_after(const BreakPoints& bp, std::size_t i) {
+  return bp.any[i] == LINEBREAK_ALLOWBREAK || bp.any[i] == LINEBREAK_MUSTBREAK;
+}
+
+// Greedy filling of para[from, to) at the opportunities that `allowed(i)` gives: a line grows to
+// the last opportunity at which it still fits; a piece with no opportunity inside stays whole
+// even when it is wider than the limit. Every finished line goes to `out`; the start of the
+// unfinished last line is returned.
+template <typename Allowed>
+std::size_t fill_lines(std::string_view para, std::size_t from, std::size_t to, double max_width,
+                       FontId font, TextMetrics& metrics, Allowed allowed,
+                       std::vector<std::string>& out) {
+  std::size_t start = from;
+  std::size_t fit_end = std::string_view::npos;  // end of the longest piece that fits
+  for (std::size_t i = from; i < to; ++i) {
+    if (i + 1 < to && !allowed(i)) continue;
     const std::size_t end = i + 1;
     const std::string_view piece = trim_trailing_blanks(para.substr(start, end - start));
     if (metrics.text_width(font, piece) <= max_width || fit_end == std::string_view::npos) {
@@ -43,7 +101,40 @@ void break_paragraph(std::string_view para, double max_width, FontId font, TextM
     start = fit_end;
     fit_end = end;
   }
-  if (start < para.size()) out.emplace_back(trim_trailing_blanks(para.substr(start)));
+  return start;
+}
+
+void break_paragraph(std::string_view para, double max_width, FontId font, TextMetrics& metrics,
+                     std::vector<std::string>& out) {
+  if (max_width <= 0 || para.empty()) {
+    out.emplace_back(para);
+    return;
+  }
+  const BreakPoints bp = break_points(para);
+  // Lines are filled word by word. A word that is wider than a line on its own (only a Korean
+  // word can hold plain opportunities inside) is broken at those as a last resort: between its
+  // syllables.
+  std::size_t line_start = 0;
+  std::size_t word_start = 0;
+  for (std::size_t i = 0; i < para.size(); ++i) {
+    if (i + 1 < para.size() && !bp.words[i]) continue;
+    const std::size_t end = i + 1;
+    const std::string_view word = trim_trailing_blanks(para.substr(word_start, end - word_start));
+    const std::string_view line = trim_trailing_blanks(para.substr(line_start, end - line_start));
+    if (metrics.text_width(font, line) > max_width) {
+      if (word_start > line_start) {
+        out.emplace_back(trim_trailing_blanks(para.substr(line_start, word_start - line_start)));
+        line_start = word_start;
+      }
+      if (metrics.text_width(font, word) > max_width) {
+        line_start = fill_lines(
+            para, word_start, end, max_width, font, metrics,
+            [&bp](std::size_t k) { return any_break_after(bp, k); }, out);
+      }
+    }
+    word_start = end;
+  }
+  if (line_start < para.size()) out.emplace_back(trim_trailing_blanks(para.substr(line_start)));
 }
 
 // A sprite command with its frame brought into the sprite's frames (frame numbers wrap).

@@ -116,7 +116,10 @@ class Canvas {
 };
 
 // Breaks text into lines no wider than max_width by UAX #14 (libunibreak); '\n' always breaks.
-// With max_width <= 0 only '\n' breaks. Trailing blanks at a break are dropped from the line.
+// Korean keeps its words whole: no break between a Hangul letter and anything but a blank,
+// except inside a word wider than the line on its own, which then breaks between its syllables.
+// Chinese and Japanese keep their breaks between characters. With max_width <= 0 only '\n'
+// breaks. Trailing blanks at a break are dropped from the line.
 std::vector<std::string> break_lines(std::string_view text, double max_width, FontId font,
                                      TextMetrics& metrics);
 

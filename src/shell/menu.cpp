@@ -1,5 +1,7 @@
 #include "shell/menu.hpp"
 
+#include <cmath>
+
 #include "platform/canvas.hpp"
 #include "platform/runtime.hpp"
 #include "shell/rate_checker.hpp"
@@ -25,6 +27,19 @@ void VOKo_menu::on_draw(Canvas& canvas) {
                 (g.bRightX - g.bLeftX) / shell_layout::background_width,
                 (g.bDownY - g.bUpY) / shell_layout::background_height, image_angle, c_white,
                 image_alpha);
+  // The decoration (hearts, soft circles) would squash if stretched with the backdrop, so it is
+  // drawn at one scale in tiles over the visible bounds, starting from the layout itself;
+  // every other column is mirrored so that the repetition does not show.
+  const SpriteId decor = rt().sprite("s_backdrop_decor");
+  const double tw = shell_layout::decor_tile_width;
+  const double th = shell_layout::decor_tile_height;
+  for (double row = std::floor(g.bUpY / th); row * th < g.bDownY; ++row) {
+    for (double col = std::floor(g.bLeftX / tw); col * tw < g.bRightX; ++col) {
+      const bool mirrored = std::fmod(std::fabs(col), 2) == 1;
+      canvas.sprite(decor, 0, mirrored ? (col + 1) * tw : col * tw, row * th, mirrored ? -1 : 1, 1,
+                    0, c_white, image_alpha);
+    }
+  }
 }
 
 }  // namespace heartfill

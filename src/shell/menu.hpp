@@ -1,4 +1,5 @@
-// VOKo_menu: the main screen's background. It draws the backdrop over the visible bounds,
+// VOKo_menu: the main screen's background. It draws the backdrop over the visible bounds (the
+// stretched gradients, then their decoration unstretched),
 // creates the rate-prompt trigger each time the main screen begins, and ends the app on the
 // back key (without writing the settings file).
 #pragma once

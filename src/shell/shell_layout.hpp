@@ -26,9 +26,12 @@ inline constexpr double menu_create_depth = 0;
 inline constexpr double menu_depth = 10;  // set at creation: behind the rest of the screen
 inline constexpr double rate_checker_depth = -10;
 
-// Background art: its size, which the drawing scale stretches over the visible bounds.
+// Background art: its size, which the drawing scale stretches over the visible bounds; and the
+// decoration's tile, the layout's size, drawn at scale 1 from the layout's origin.
 inline constexpr double background_width = 640;
 inline constexpr double background_height = 1024;
+inline constexpr double decor_tile_width = layout_width;
+inline constexpr double decor_tile_height = layout_height;
 
 // Bottom bar: one x per button, all standing this far above the visible bottom edge.
 inline constexpr double bar_above_bottom = ui::bar_above_bottom;

@@ -30,7 +30,7 @@ void VOKo_common_button::on_global_released() {
   // Every shared button receives the release; the first one to run settles the pressed button
   // and clears all flags, so the others find nothing left to do.
   rt().each<VOKo_common_button>([](VOKo_common_button& b) {
-    if (b.clicked != 1) return;
+    if (b.clicked != 1 || !b.settles_on_release()) return;
     b.rt().tween(b, TweenProperty::scale, 1, button_motion::settle_seconds, Curve::expo_out);
     b.rt().tween(b, TweenProperty::angle, 0, button_motion::settle_seconds, Curve::expo_out);
   });

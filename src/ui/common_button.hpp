@@ -9,7 +9,8 @@
 //   idle     tap pressed on it, no keyboard open     pressed (red, grows to 1.2)
 //   idle     tap pressed on it, keyboard open        idle (nothing happens)
 //   pressed  tap pressed on another shared button    idle (its flag cleared, no settling)
-//   pressed  tap released anywhere                   idle (settles to scale 1, angle 0)
+//   pressed  tap released anywhere                   idle (settles to scale 1, angle 0,
+//                                                    unless its kind stays out of the settle)
 #pragma once
 
 #include "platform/element.hpp"
@@ -27,6 +28,10 @@ class VOKo_common_button : public Element {
   void on_step() override;
   void on_tap_pressed() override;
   void on_global_released() override;
+
+  // Whether the shared release settles this button (scale 1, angle 0). A kind whose angle is
+  // its own (the wobbling share button) stays out, since the settle would fight its motion.
+  virtual bool settles_on_release() const { return true; }
 
  protected:
   // Makes this button the pressed one: clears `clicked` on every shared button, then sets its

@@ -1,6 +1,7 @@
 #include "ui/keyboard.hpp"
 
 #include "platform/canvas.hpp"
+#include "state/globals.hpp"
 #include "ui/back.hpp"
 #include "ui/letter.hpp"
 #include "ui/ok.hpp"
@@ -38,9 +39,10 @@ void o_keyboard::on_create() {
 }
 
 void o_keyboard::on_draw(Canvas& canvas) {
-  canvas.sprite(rt().sprite("VOKs_white_block"), 0, ui::keyboard_panel_x, ui::keyboard_panel_y,
-                ui::keyboard_panel_xscale, ui::keyboard_panel_yscale, 0, ui::colour_shade,
-                ui::keyboard_panel_alpha);
+  const Globals& g = globals(rt());
+  canvas.sprite(rt().sprite("VOKs_white_block"), 0, g.bLeftX, g.bUpY,
+                g.bWidth / ui::keyboard_panel_block, g.bHeight / ui::keyboard_panel_block, 0,
+                ui::colour_shade, ui::keyboard_panel_alpha);
 }
 
 }  // namespace heartfill

@@ -1,8 +1,8 @@
 // o_share_button: the share button that wobbles on the main screen until a calculation starts.
 // Each step its angle moves by `inc`, which grows by half each step and turns back once the
-// angle passes 20 degrees either way. It takes part in the shared press flags and is settled by
-// the shared release like every shared button, but runs none of the shared creation or step
-// behaviour (no pop-in, no red tint) and has no tap action.
+// angle passes 20 degrees either way. It takes part in the shared press flags, but runs none of
+// the shared creation or step behaviour (no pop-in, no red tint), stays out of the shared
+// release's settle (an angle tween towards 0 would jerk its wobble) and has no tap action.
 #pragma once
 
 #include "ui/common_button.hpp"
@@ -18,6 +18,7 @@ class o_share_button : public VOKo_common_button {
   void on_create() override;
   void on_step() override;
   void on_tap_pressed() override;
+  bool settles_on_release() const override { return false; }
 };
 
 namespace share_wobble {

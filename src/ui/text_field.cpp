@@ -1,5 +1,8 @@
 #include "ui/text_field.hpp"
 
+#include <string_view>
+#include <vector>
+
 #include "platform/canvas.hpp"
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
@@ -12,6 +15,39 @@ namespace heartfill {
 namespace {
 // The language whose typed names are drawn in the font of row 0 rather than in its own.
 constexpr int own_script_language = 11;
+
+// What the field draws of its text, and at what scale.
+struct FittedText {
+  std::string_view text;
+  double scale = 1;
+};
+
+bool fits_at(Canvas& canvas, std::string_view text, double scale) {
+  return canvas.string_width(text) * scale <= ui::field_text_width;
+}
+
+// All of it unscaled when it fits; all of it shrunk when it fits at the least scale; otherwise,
+// at the least scale, its longest end that fits, cut at a character's first byte. The end is
+// found by halving (widths grow with the text), so a long name costs a few measurements.
+FittedText fit_text(Canvas& canvas, std::string_view text) {
+  if (fits_at(canvas, text, 1)) return {text, 1};
+  const double width = canvas.string_width(text);
+  if (fits_at(canvas, text, ui::field_text_min_scale)) return {text, ui::field_text_width / width};
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  std::size_t lo = 0, hi = starts.size();  // the answer lies in starts[lo, hi], hi: nothing
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (fits_at(canvas, text.substr(starts[mid]), ui::field_text_min_scale)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  const std::size_t from = lo < starts.size() ? starts[lo] : text.size();
+  return {text.substr(from), ui::field_text_min_scale};
+}
 }  // namespace
 
 const std::string& NameField::placeholder_in(int row) const {
@@ -54,10 +90,15 @@ void NameField::on_tap_released() {
 void NameField::on_draw(Canvas& canvas) {
   canvas.self(*this);
   canvas.set_font(text_font());
-  const double w = canvas.string_width(myTXT);
-  const double h = canvas.string_height(myTXT);
+  // The name as stored stays whole; only what is drawn shrinks or loses its start.
+  const FittedText fit = fit_text(canvas, myTXT);
+  const double w = canvas.string_width(fit.text) * fit.scale;
+  const double h = canvas.string_height(fit.text) * fit.scale;
+  const bool whole = fit.text.size() == myTXT.size();
+  const double left =
+      whole ? ui::text_column_x - w / 2 : ui::text_column_x + ui::field_text_width / 2 - w;
   canvas.set_colour(ui::colour_text);
-  canvas.text(ui::text_column_x - w / 2, y - h / 2, myTXT);
+  canvas.text_transformed(left, y - h / 2, fit.text, fit.scale, fit.scale, 0);
 }
 
 }  // namespace heartfill

@@ -32,13 +32,20 @@ inline constexpr Colour colour_dialog_rim = c_white;
 // --- the text column: the names and the verdict centre on this x, wherever their art stands ---
 inline constexpr double text_column_x = 400;
 
+// --- the name fields' text: it stays inside this width, centred on the text column, within the
+// field's rounded ends (the art is 560 wide). A longer name shrinks, down to the least scale;
+// beyond that its end (the part being typed) shows, right-aligned, and its start is left out.
+inline constexpr double field_text_width = 480;
+inline constexpr double field_text_min_scale = 0.5;
+
 // --- the bottom bar: its buttons stand this far above the visible bottom edge when created; the
 // ads gate raises the buttons that exist over a loaded banner ---------------------------------
 inline constexpr double bar_above_bottom = 80;
 
 // --- the on-screen keyboard -------------------------------------------------------------------
 // Keys are created in this order (row by row, left to right); (x, y) is the anchor of the key's
-// art, its top-left corner. Letter keys are 60 wide and stand 78 apart; rows are 95 apart.
+// art (its origin; the art's sizes, chosen so that every held key's preview stays inside the
+// layout, are in the art manifest). Letter keys stand 78 apart; rows are 95 apart.
 enum class KeyKind { letter, back, space, ok };
 struct KeySpot {
   KeyKind kind;
@@ -69,12 +76,10 @@ inline constexpr std::array<KeySpot, key_count> key_table{{
     {KeyKind::ok, 0, 424, key_row4_y},
 }};
 
-// The dimmed panel behind the keys: VOKs_white_block (100 x 100) anchored here and scaled so
-// that it covers (-300, -300) to (1100, 1580), more than any screen shows of the layout.
-inline constexpr double keyboard_panel_x = -300;
-inline constexpr double keyboard_panel_y = -300;
-inline constexpr double keyboard_panel_xscale = 14;
-inline constexpr double keyboard_panel_yscale = 18.8;
+// The dimmed panel behind the keys: VOKs_white_block (100 x 100, top-left origin) stretched over
+// the visible bounds, whatever the screen's shape; a fixed rectangle leaves bright bands on
+// tall and wide screens.
+inline constexpr double keyboard_panel_block = 100;
 inline constexpr double keyboard_panel_alpha = 0.5;
 // A held key's enlarged copy: twice the key's size, its top edge this far above the key.
 inline constexpr double key_preview_scale = 2;

@@ -179,18 +179,40 @@ TEST(ShareButton, WobblesWithAGrowingSwingThatTurnsBackPast20Degrees) {
   EXPECT_EQ(share.image_blend, c_white) << "never tinted";
 }
 
-TEST(ShareButton, APressTakesTheFlagAndTheReleaseSettlesIt) {
-  AppWorld w{"share-press"};
-  w.settle();
-  o_share_button& share = w.the<o_share_button>();
+TEST(ShareButton, APressTakesTheFlagAndTheWobbleRunsOnUntouched) {
+  AppWorld tapped{"share-press"};
+  AppWorld steady{"share-steady"};
+  tapped.settle();
+  steady.settle();
+  o_share_button& share = tapped.the<o_share_button>();
   const Point on_share{690, 430};
-  w.press(on_share);
+  std::vector<double> got, want;
+  tapped.press(on_share);
+  steady.steps(1);
   EXPECT_EQ(share.clicked, 1);
   EXPECT_EQ(share.image_xscale, 1) << "no growth";
   EXPECT_EQ(share.image_blend, c_white) << "no red tint";
-  w.release(on_share);
+  tapped.release(on_share);
+  steady.steps(1);
   EXPECT_EQ(share.clicked, 0);
-  EXPECT_EQ(w.rt.tween_count(), 2u) << "scale and angle settle like every shared button";
+  EXPECT_EQ(tapped.rt.tween_count(), 0u) << "nothing settles the share button";
+  // Two wobbles after the tap, step by step, equal those of a button nobody touched.
+  for (int i = 0; i < 2 * 86; ++i) {
+    got.push_back(share.image_angle);
+    want.push_back(steady.the<o_share_button>().image_angle);
+    tapped.steps(1);
+    steady.steps(1);
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(share.image_xscale, 1);
+}
+
+TEST(ShareButton, APressOnAnotherButtonStillSettlesThatOne) {
+  AppWorld w{"share-other"};
+  w.settle();
+  w.press(his_field);
+  w.release(nowhere);
+  EXPECT_EQ(w.rt.tween_count(), 3u) << "the field's growth, then its settle of scale and angle";
 }
 
 // A bare room for the kinds that the main screen does not place.

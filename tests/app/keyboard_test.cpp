@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app_world.hpp"
+#include "shell_fixture.hpp"
 #include "ui/back.hpp"
 #include "ui/k_button.hpp"
 #include "ui/letter.hpp"
@@ -45,13 +46,59 @@ TEST_F(Keyboard, Has29KeysAtTheirDepthsOverTheDimmedPanel) {
   });
   std::vector<DrawCmd> panel = w.sprites_named("VOKs_white_block");
   ASSERT_EQ(panel.size(), 1u);
-  EXPECT_DOUBLE_EQ(panel[0].x, -300);
-  EXPECT_DOUBLE_EQ(panel[0].y, -300);
-  EXPECT_DOUBLE_EQ(panel[0].xs, 14);
-  EXPECT_DOUBLE_EQ(panel[0].ys, 18.8);
   EXPECT_EQ(panel[0].colour, c_black);
   EXPECT_DOUBLE_EQ(panel[0].alpha, 0.5);
 }
+
+struct ShapeCase {
+  const char* name;
+  double display_w, display_h;
+  double left, right, up, down;  // the visible bounds of that shape, worked by hand
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DimPanel : public ::testing::TestWithParam<ShapeCase> {};
+
+// The dimmed panel covers exactly what the screen shows of the layout, on every shape.
+TEST_P(DimPanel, CoversTheVisibleBounds) {
+  const ShapeCase& c = GetParam();
+  AppRun run(shell_temp_dir("dim"), [&](HeadlessHost& h) {
+    h.display = {c.display_w, c.display_h};
+    h.window = {c.display_w, c.display_h};
+  });
+  ASSERT_TRUE(run.reach_main());
+  run.steps(40);
+  run.tap(his_field.x, his_field.y);
+  ASSERT_TRUE(run.rt->exists<o_keyboard>());
+  std::vector<DrawCmd> panel;
+  for (const DrawCmd& cmd : run.host.last_frame().commands)
+    if (cmd.kind == DrawCmd::Kind::sprite && cmd.sprite == run.rt->sprite("VOKs_white_block"))
+      panel.push_back(cmd);
+  ASSERT_EQ(panel.size(), 1u);
+  EXPECT_NEAR(panel[0].x, c.left, 1e-9);
+  EXPECT_NEAR(panel[0].y, c.up, 1e-9);
+  EXPECT_NEAR(panel[0].x + 100 * panel[0].xs, c.right, 1e-9);
+  EXPECT_NEAR(panel[0].y + 100 * panel[0].ys, c.down, 1e-9);
+  EXPECT_EQ(panel[0].angle, 0);
+  EXPECT_EQ(panel[0].colour, c_black);
+  EXPECT_DOUBLE_EQ(panel[0].alpha, 0.5);
+  EXPECT_EQ(run.rt->first<o_keyboard>()->depth, -100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyboard, DimPanel,
+    ::testing::Values(ShapeCase{"Phone16by9", 1080, 1920, 0, 800, -71, 1351},
+                      // 21:9 phones: 800 x 1867 and 800 x 1869 views, halves rounded away
+                      // from zero.
+                      ShapeCase{"Tall1080x2520", 1080, 2520, 0, 800, -294, 1573},
+                      ShapeCase{"Tall1644x3840", 1644, 3840, 0, 800, -295, 1574},
+                      ShapeCase{"Landscape1366x768", 1366, 768, -738, -738 + 1280.0 * 1366 / 768, 0,
+                                1280},
+                      ShapeCase{"Small480x800", 480, 800, 0, 800, -27, 1306}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 // Every letter key, tapped where the table puts it, types the letter its face shows.
 TEST_F(Keyboard, EveryLetterKeyTypesTheLetterOfItsFace) {
@@ -104,7 +151,7 @@ TEST_F(Keyboard, AHeldKeyTurnsGreyAndShowsItsPreviewAboveTheFinger) {
   ASSERT_EQ(faces.size(), 27u) << "26 faces and the preview";
   const DrawCmd& preview = faces.back();  // drawn in the draw-end phase, after everything
   EXPECT_EQ(preview.frame, 'Q' - 'A');
-  EXPECT_DOUBLE_EQ(preview.x, 18 - 30);
+  EXPECT_DOUBLE_EQ(preview.x, 18 - 24);  // the letter art is 48 wide
   EXPECT_DOUBLE_EQ(preview.y, 740 - 170);
   EXPECT_DOUBLE_EQ(preview.xs, 2);
   EXPECT_DOUBLE_EQ(preview.ys, 2);
@@ -115,6 +162,32 @@ TEST_F(Keyboard, AHeldKeyTurnsGreyAndShowsItsPreviewAboveTheFinger) {
   EXPECT_EQ(key.pressed, 0);
   EXPECT_EQ(key.image_blend, c_white);
   EXPECT_EQ(w.sprites_named("s_alphabet").size(), 26u);
+}
+
+// Every key's preview, held in turn, lies inside the layout's width and over its own key.
+TEST_F(Keyboard, EveryPreviewStaysInsideTheLayout) {
+  std::vector<Ref<o_k_button>> keys;
+  w.rt.each<o_k_button>([&](o_k_button& key) { keys.push_back(w.rt.ref(key)); });
+  ASSERT_EQ(keys.size(), 29u);
+  for (const Ref<o_k_button>& ref : keys) {
+    o_k_button& key = *ref.get();
+    const SpriteInfo& art = *w.rt.sprites().get(key.sprite_index);
+    const double key_left = key.x - art.xorigin;
+    const Point middle{key_left + art.width / 2, key.y - art.yorigin + art.height / 2};
+    w.press(middle);
+    ASSERT_EQ(key.pressed, 1) << key.x << "," << key.y;
+    const std::vector<DrawCmd>& cmds = w.host.last_frame().commands;
+    ASSERT_FALSE(cmds.empty());
+    const DrawCmd& preview = cmds.back();  // the draw-end phase comes last
+    ASSERT_EQ(preview.sprite, key.sprite_index);
+    ASSERT_EQ(preview.xs, 2);
+    const double left = preview.x - art.xorigin * preview.xs;
+    const double right = left + art.width * preview.xs;
+    EXPECT_GE(left, 0) << key.x << "," << key.y;
+    EXPECT_LE(right, 800) << key.x << "," << key.y;
+    EXPECT_NEAR((left + right) / 2, key_left + art.width / 2, 3) << key.x << "," << key.y;
+    w.release(nowhere);
+  }
 }
 
 TEST_F(Keyboard, SlidingOntoAnotherKeyTypesTheSecond) {
@@ -183,8 +256,9 @@ TEST_F(Keyboard, TypeNeedsAnOpenKeyboardAndKnownCharacters) {
   auto points = hooks.type_points("A B", why);
   ASSERT_TRUE(points) << why;
   ASSERT_EQ(points->size(), 3u);
-  EXPECT_EQ((*points)[0], std::make_pair(78.0, 875.0));
-  EXPECT_EQ((*points)[1], std::make_pair(268.0, 1065.0));
+  // A's art spans 51 to 99 (at 48, shifted 3); the space key's 128 to 368.
+  EXPECT_EQ((*points)[0], std::make_pair(75.0, 875.0));
+  EXPECT_EQ((*points)[1], std::make_pair(248.0, 1065.0));
   EXPECT_FALSE(hooks.type_points("Ab", why));
   EXPECT_NE(why.find("character 2 (\"b\")"), std::string::npos) << why;
   EXPECT_FALSE(hooks.type_points("\u00c9A\u00c9", why));

@@ -135,6 +135,66 @@ TEST_F(NameFields, TextIsCentredOnTheTextColumnAndOnTheFieldsY) {
   EXPECT_DOUBLE_EQ(placeholder->y, 310 - 10);
 }
 
+struct LongNameCase {
+  const char* name;
+  int letters;
+  double char_width;  // of the headless font
+  double scale;       // the drawn text's scale
+  int drawn_letters;  // how many of the name's last letters are drawn
+};
+
+void PrintTo(const LongNameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LongNames : public ::testing::TestWithParam<LongNameCase> {};
+
+// A name drawn inside its field: the field's text width is 480, centred on x = 400; the name
+// as typed is kept whole whatever is drawn.
+TEST_P(LongNames, StayInsideTheirField) {
+  const LongNameCase& c = GetParam();
+  AppWorld w{"long-names"};
+  w.host.fixed_metrics.char_width = c.char_width;
+  w.settle();
+  std::string typed;
+  for (int i = 0; i < c.letters; ++i) typed += static_cast<char>('A' + (i * 7) % 26);
+  w.enter(his_field, typed);
+  w.steps(1);
+  ASSERT_EQ(w.the<o_text_field_his>().myTXT, typed);
+  const std::string tail = typed.substr(typed.size() - static_cast<std::size_t>(c.drawn_letters));
+  const DrawCmd* name = w.text_command(tail);
+  ASSERT_NE(name, nullptr);
+  ASSERT_EQ(name->lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(name->xs, c.scale);
+  EXPECT_DOUBLE_EQ(name->ys, c.scale);
+  const double drawn = name->line_widths[0] * name->xs;
+  EXPECT_LE(drawn, 480 + 1e-9);
+  EXPECT_GE(name->x, 400 - 240 - 1e-9);
+  EXPECT_LE(name->x + drawn, 400 + 240 + 1e-9);
+  EXPECT_DOUBLE_EQ(name->y + 20 * name->ys / 2, 190) << "centred on the field's y";
+  if (c.drawn_letters < c.letters) {
+    EXPECT_DOUBLE_EQ(name->x + drawn, 640) << "the end being typed stands at the right";
+  } else {
+    EXPECT_DOUBLE_EQ(name->x + drawn / 2, 400) << "a whole name stays centred";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NameFields, LongNames,
+                         ::testing::Values(
+                             // 36 letters at 10 is 360 wide: drawn as it is.
+                             LongNameCase{"FitsAsItIs", 36, 10, 1, 36},
+                             // 60 letters at 10 is 600 wide: shrunk to 480 / 600.
+                             LongNameCase{"SixtyLettersShrink", 60, 10, 0.8, 60},
+                             // 96 letters at 10 still fit at half size.
+                             LongNameCase{"NinetySixAtHalfSize", 96, 10, 0.5, 96},
+                             // 60 letters at 24 (about the real font's capitals) are 1440 wide, 720
+                             // at half size: the last 40 letters (480 at half size) show.
+                             LongNameCase{"SixtyWideLettersShowTheirEnd", 60, 24, 0.5, 40},
+                             LongNameCase{"FiveHundredLettersShowTheirEnd", 500, 10, 0.5, 96}),
+                         [](const ::testing::TestParamInfo<LongNameCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(NameFields, ALanguageSwitchEmptyingTheFieldsShowsTheNewPlaceholdersNextStep) {
   w.enter(his_field, "ROMEO");
   w.g().language = 4;  // German

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -278,6 +279,45 @@ TEST(Menu, BackgroundCoversTheVisibleBounds) {
     // Drawn first: everything else of the screen stands in front of it.
     ASSERT_FALSE(run.host.last_frame().commands.empty());
     EXPECT_EQ(run.host.last_frame().commands.front().sprite, bg);
+  }
+}
+
+// The decoration keeps its shape: unstretched tiles of the layout's size that cover the visible
+// bounds, the middle one on the layout itself.
+TEST(Menu, DecorationIsNeverStretched) {
+  struct Case {
+    Size display;
+    int tiles;
+  };
+  // 1080 x 2520: bounds y -294..1573, three rows of one column. 1366 x 768: x -738..1539.8,
+  // three columns of one row. 800 x 1280: the layout, one tile.
+  for (const Case& c : {Case{{1080, 2520}, 3}, Case{{1366, 768}, 3}, Case{{800, 1280}, 1}}) {
+    AppRun run(shell_temp_dir("menu-decor"), [&](HeadlessHost& h) { h.display = c.display; });
+    ASSERT_TRUE(run.reach_main());
+    run.steps(1);
+    const Globals& g = run.g();
+    const SpriteId decor = run.rt->sprite("s_backdrop_decor");
+    std::vector<Rect> tiles;
+    for (const DrawCmd& cmd : run.host.last_frame().commands) {
+      if (cmd.kind != DrawCmd::Kind::sprite || cmd.sprite != decor) continue;
+      EXPECT_EQ(std::fabs(cmd.xs), 1);
+      EXPECT_EQ(cmd.ys, 1);
+      const double left = cmd.xs < 0 ? cmd.x - 800 : cmd.x;
+      tiles.push_back(Rect{left, cmd.y, 800, 1280});
+    }
+    ASSERT_EQ(static_cast<int>(tiles.size()), c.tiles) << c.display.w << "x" << c.display.h;
+    bool on_layout = false;
+    double covered = 0;
+    for (const Rect& t : tiles) {
+      on_layout = on_layout || (t.x == 0 && t.y == 0);
+      const double w = std::min(t.x + t.w, g.bRightX) - std::max(t.x, g.bLeftX);
+      const double h = std::min(t.y + t.h, g.bDownY) - std::max(t.y, g.bUpY);
+      EXPECT_GT(w, 0);
+      EXPECT_GT(h, 0);
+      covered += w * h;
+    }
+    EXPECT_TRUE(on_layout);
+    EXPECT_NEAR(covered, (g.bRightX - g.bLeftX) * (g.bDownY - g.bUpY), 1e-6);
   }
 }
 

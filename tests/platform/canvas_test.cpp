@@ -1,6 +1,7 @@
 // Drawing commands, measuring and line breaking.
 #include <gtest/gtest.h>
 
+#include "core/translations.hpp"
 #include "runtime_fixture.hpp"
 
 namespace heartfill::testing {
@@ -46,6 +47,87 @@ TEST(LineBreaking, ChineseBreaksBetweenCharactersButNotBeforeClosingMarks) {
   for (const std::string& line : out) joined += line;
   EXPECT_EQ(joined, "爱情，可以战胜一切。");
   EXPECT_GE(out.size(), 3u);
+}
+
+// Rows and entries of the shipped translations.
+constexpr int row_chinese = 1, row_german = 4, row_japanese = 5, row_korean = 6;
+constexpr int entry_well_on_the_way = 5, entry_wings = 6, entry_prompt = 11;
+
+std::string verdict(int row, int entry) {
+  return core::translation_rows[row].entries[entry];
+}
+
+struct WordCase {
+  const char* name;
+  int row;
+  int entry;
+  double width;  // 10 units a code point
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const WordCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WholeWords : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(WholeWords, LinesEndAtBlanksOnly) {
+  const WordCase& c = GetParam();
+  Lines lines;
+  EXPECT_EQ(lines(verdict(c.row, c.entry), c.width), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineBreaking, WholeWords,
+    ::testing::Values(
+        // Korean keeps its words together although any two syllables could part.
+        WordCase{"KoreanVerdict",
+                 row_korean,
+                 entry_well_on_the_way,
+                 160,
+                 {"두 사람은 공동의 목표를 향해", "순조롭게 나아가고 있어요."}},
+        WordCase{"KoreanVerdictNarrow",
+                 row_korean,
+                 entry_well_on_the_way,
+                 90,
+                 {"두 사람은 공동의", "목표를 향해", "순조롭게 나아가고", "있어요."}},
+        WordCase{"KoreanPrompt", row_korean, entry_prompt, 100, {"두 이름을", "입력하세요"}},
+        // A German compound wider than the line stays whole: it has no break inside.
+        WordCase{"GermanCompound",
+                 row_german,
+                 entry_wings,
+                 80,
+                 {"Wilde", "Leidenschaft", "verleiht", "euch", "Flügel."}},
+        WordCase{"GermanVerdict",
+                 row_german,
+                 entry_well_on_the_way,
+                 80,
+                 {"Ihr seid", "auf dem", "besten", "Weg zu", "einem", "gemeinsamen", "Ziel."}}),
+    [](const ::testing::TestParamInfo<WordCase>& info) { return std::string(info.param.name); });
+
+TEST(LineBreaking, AKoreanWordWiderThanTheLineBreaksBetweenSyllablesAsALastResort) {
+  Lines lines;
+  // "순조롭게" and "나아가고" are 40 wide; at 30 each parts after its third syllable, and the
+  // word after a blank still starts a line of its own.
+  EXPECT_THAT(lines("순조롭게 나아가고 있어요.", 30),
+              ElementsAre("순조롭", "게", "나아가", "고", "있어", "요."));
+  // The rest of a broken word shares its line with the next word where both fit.
+  EXPECT_THAT(lines("순조롭게 두", 30), ElementsAre("순조롭", "게 두"));
+}
+
+TEST(LineBreaking, ChineseAndJapaneseVerdictsStillBreakBetweenCharacters) {
+  Lines lines;
+  for (const int row : {row_chinese, row_japanese}) {
+    const std::string text = verdict(row, entry_well_on_the_way);
+    const auto out = lines(text, 60);
+    std::string joined;
+    for (const std::string& line : out) {
+      joined += line;
+      EXPECT_LE(lines.metrics.text_width(0, line), 60 + 10) << line;  // a mark may hang on
+    }
+    EXPECT_EQ(joined, text);  // no blanks: every break lies between two characters
+    EXPECT_GE(out.size(), 3u) << text;
+  }
 }
 
 TEST(Canvas, RecordsCommandsWithTheDrawingStateInForce) {

@@ -6,6 +6,7 @@
 #include "platform/sdl/font_table.hpp"
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/png_header.hpp"
+#include "platform/sdl/window_shape.hpp"
 #include "sdl_test_support.hpp"
 
 namespace heartfill::test {
@@ -60,7 +61,7 @@ TEST(FontTable, BadTablesNameTheLine) {
 }
 
 TEST(DesktopLinks, OnlyWebAndStoreAddressesOpen) {
-  const std::string store = "https://play.google.com/store/apps";
+  const std::string store = "https://play.google.com";
   struct Case {
     std::string url;
     std::optional<std::string> opened;
@@ -68,10 +69,13 @@ TEST(DesktopLinks, OnlyWebAndStoreAddressesOpen) {
   const std::vector<Case> cases = {
       {"https://example.com/page?a=1", "https://example.com/page?a=1"},
       {"HTTP://example.com/", "HTTP://example.com/"},
-      {"market://details?id=com.example.app", store + "/details?id=com.example.app"},
+      {"market://details?id=com.example.app", store + "/store/apps/details?id=com.example.app"},
       // The id comes from a promotion server: it cannot add parameters or leave the page.
-      {"market://details?id=x&referrer=y/../z", store + "/details?id=x%26referrer%3Dy%2F..%2Fz"},
-      {"market://search?q=pub:Example Publisher", store + "/search?q=pub%3AExample%20Publisher"},
+      {"market://details?id=x&referrer=y/../z",
+       store + "/store/apps/details?id=x%26referrer%3Dy%2F..%2Fz"},
+      // A publisher search lives directly under /store, not under /store/apps.
+      {"market://search?q=pub:Example Publisher",
+       store + "/store/search?q=pub%3AExample%20Publisher"},
       {"market://launch?id=x", std::nullopt},
       {"file:///etc/passwd", std::nullopt},
       {"javascript:alert(1)", std::nullopt},
@@ -88,6 +92,37 @@ TEST(DesktopLinks, OnlyWebAndStoreAddressesOpen) {
       EXPECT_FALSE(why.empty()) << c.url;
     }
   }
+}
+
+TEST(WindowShape, TheDefaultWindowIsAPhoneAsTallAsFitsTheDesktop) {
+  struct Case {
+    Size usable;
+    Size window;
+  };
+  // Figures worked by hand: 90 % of the usable height, a width of 9 / 19.5 of that; a desktop too
+  // narrow for that height gives 90 % of its width instead.
+  const std::vector<Case> cases = {
+      {{1920, 1040}, {432, 936}},   // a landscape monitor under a task bar
+      {{1366, 728}, {302, 655}},    // a small laptop: 655.2 tall, 302.4 wide
+      {{1080, 1850}, {768, 1665}},  // a portrait monitor: 1665 tall, 768.46 wide
+      {{400, 1920}, {360, 780}},    // narrower than a phone: 90 % of the width sets the size
+  };
+  for (const Case& c : cases) {
+    const Size got = sdl::phone_window_size(c.usable);
+    EXPECT_EQ(got.w, c.window.w) << c.usable.w << "x" << c.usable.h;
+    EXPECT_EQ(got.h, c.window.h) << c.usable.w << "x" << c.usable.h;
+    EXPECT_LT(got.w, got.h);
+  }
+}
+
+TEST(WindowShape, AGivenDisplayKeepsItsShapeAndOnlyShrinks) {
+  const Size desk{1920, 1040};
+  const Size small = sdl::display_window_size({480, 800}, desk);
+  EXPECT_EQ(small.w, 480);
+  EXPECT_EQ(small.h, 800);
+  const Size tall = sdl::display_window_size({1080, 2520}, desk);  // 936 / 2520 of its size
+  EXPECT_EQ(tall.h, 936);
+  EXPECT_EQ(tall.w, 401);
 }
 
 std::string png_bytes(std::uint32_t w, std::uint32_t h) {

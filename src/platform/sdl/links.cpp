@@ -39,7 +39,7 @@ std::string url_encode(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> desktop_address(std::string_view url, std::string_view store_web,
+std::optional<std::string> desktop_address(std::string_view url, std::string_view store_root,
                                            std::string& why) {
   if (starts_with_nocase(url, "http://") || starts_with_nocase(url, "https://")) {
     if (has_blank_or_control(url)) {
@@ -52,9 +52,10 @@ std::optional<std::string> desktop_address(std::string_view url, std::string_vie
     constexpr std::string_view details = "market://details?id=";
     constexpr std::string_view search = "market://search?q=";
     if (starts_with_nocase(url, details))
-      return std::string(store_web) + "/details?id=" + url_encode(url.substr(details.size()));
+      return std::string(store_root) +
+             "/store/apps/details?id=" + url_encode(url.substr(details.size()));
     if (starts_with_nocase(url, search))
-      return std::string(store_web) + "/search?q=" + url_encode(url.substr(search.size()));
+      return std::string(store_root) + "/store/search?q=" + url_encode(url.substr(search.size()));
     why = "only market://details?id= and market://search?q= store links are known";
     return std::nullopt;
   }

@@ -15,11 +15,13 @@ std::string url_encode(std::string_view text);
 
 // The address to open on a desktop for `url`, or nothing (with the reason in `why`):
 //   http://... and https://...      as they are (no blanks or control characters allowed)
-//   market://details?id=X           store_web + "/details?id=" + X, percent-encoded
-//   market://search?q=Y             store_web + "/search?q=" + Y, percent-encoded
+//   market://details?id=X           store_root + "/store/apps/details?id=" + X, percent-encoded
+//   market://search?q=Y             store_root + "/store/search?q=" + Y, percent-encoded
 //   anything else                   refused
-// store_web is the store's web address without a trailing '/'.
-std::optional<std::string> desktop_address(std::string_view url, std::string_view store_web,
+// store_root is the store's web root without a trailing '/'. The two web forms are the ones the
+// store documents: an app's page lies under /store/apps, a search (a publisher's apps with
+// "pub:NAME") directly under /store.
+std::optional<std::string> desktop_address(std::string_view url, std::string_view store_root,
                                            std::string& why);
 
 }  // namespace heartfill::sdl

@@ -21,6 +21,7 @@
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/question_panel.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
+#include "platform/sdl/window_shape.hpp"
 
 namespace heartfill {
 
@@ -32,8 +33,6 @@ constexpr int max_surface_side = 8192;
 constexpr const char* pref_org = "Heartfill";
 constexpr const char* pref_app = "Heartfill";
 constexpr const char* window_title = "Heartfill";
-// Share of the desktop a window given an explicit --display size may take at most.
-constexpr double window_share = 0.9;
 
 // The longest reply to a POST: the replies the app asks for are short texts (a store id).
 constexpr std::size_t max_reply_bytes = 4096;
@@ -509,20 +508,16 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
               "); run with --offscreen to run without a window";
       return nullptr;
     }
-    m.display =
-        options.display.value_or(Size{static_cast<double>(mode.w), static_cast<double>(mode.h)});
     SDL_Rect usable{0, 0, mode.w, mode.h};
     SDL_GetDisplayUsableBounds(0, &usable);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    int ww = usable.w, wh = usable.h;
-    if (options.display) {
-      const double share = std::min(
-          {1.0, window_share * usable.w / m.display.w, window_share * usable.h / m.display.h});
-      ww = std::max(1, static_cast<int>(std::lround(m.display.w * share)));
-      wh = std::max(1, static_cast<int>(std::lround(m.display.h * share)));
-    } else {
-      flags |= SDL_WINDOW_MAXIMIZED;
-    }
+    const Size usable_size{static_cast<double>(usable.w), static_cast<double>(usable.h)};
+    // Without --display the window is phone-shaped and stands for the display; with it, the
+    // window takes the given display's shape. Either way a resized window letterboxes the fit.
+    m.display = options.display.value_or(sdl::phone_window_size(usable_size));
+    const Size window =
+        options.display ? sdl::display_window_size(*options.display, usable_size) : m.display;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const int ww = static_cast<int>(window.w), wh = static_cast<int>(window.h);
     m.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
                                 wh, flags);
     if (!m.window) {
@@ -677,7 +672,7 @@ TestAdNetwork& SdlHost::ad_network() {
 
 void SdlHost::open_url(const std::string& url) {
   std::string why;
-  const auto address = sdl::desktop_address(url, impl_->options.store_web, why);
+  const auto address = sdl::desktop_address(url, impl_->options.store_root, why);
   if (!address) {
     log("open_url: refused '" + url + "': " + why);
     return;

@@ -31,8 +31,8 @@ struct SdlHostOptions {
   std::optional<Size> display;
   std::string storage_dir;  // empty: SDL_GetPrefPath
   std::string assets_dir;   // holds fonts.txt and art/
-  // The store's web address (no trailing '/'), for market:// links on a desktop.
-  std::string store_web = "https://play.google.com/store/apps";
+  // The store's web root (no trailing '/'), for market:// links on a desktop.
+  std::string store_root = "https://play.google.com";
   // false: no font gets its script set (tests compare shaped and unshaped text with it).
   bool shaping = true;
   // Network limits of HTTP requests and picture loads: the time to connect, the time a whole
