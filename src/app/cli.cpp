@@ -1,7 +1,12 @@
 #include "app/cli.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <set>
+
+#include "platform/runtime.hpp"
+#include "shell/shell_layout.hpp"
+#include "shell/up_scale2_land.hpp"
 
 namespace heartfill {
 
@@ -57,6 +62,18 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
       if (!parse_display(v, s))
         return "--display takes WIDTHxHEIGHT in pixels, each from 1 to " +
                std::to_string(max_display_side) + ", e.g. 720x1280 (got '" + v + "')";
+      // The layout is fitted to the screen's shape; a shape so long or so wide that the fit
+      // needs a surface larger than a host makes would show only a part of the screen.
+      const Fit f = compute_fit(shell_layout::layout_width, shell_layout::layout_height, s.w, s.h);
+      if (std::round(f.width) > max_surface_side || std::round(f.height) > max_surface_side)
+        return "--display " + v + " is a shape the app cannot show: fitting the layout to it " +
+               "needs a " + std::to_string(static_cast<long long>(std::round(f.width))) + " x " +
+               std::to_string(static_cast<long long>(std::round(f.height))) +
+               " rendering surface, more than " +
+               std::to_string(static_cast<int>(max_surface_side)) +
+               " pixels a side (a screen may be at most 10.24 times as tall as it is wide, or "
+               "6.4 " +
+               "times as wide as it is tall)";
       o.display = s;
     } else if (a == "--storage") {
       if (v.empty()) return "--storage needs a folder";

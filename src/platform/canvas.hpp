@@ -46,17 +46,21 @@ struct DrawCmd {
   double sep = 0;
   std::vector<std::string> lines;
   std::vector<double> line_widths;
+  bool operator==(const DrawCmd&) const = default;
 };
 
 struct ViewTransform {
   Rect view{0, 0, 800, 1280};  // layout rectangle shown
   Rect port{0, 0, 800, 1280};  // where it lands on the rendering surface
   Size surface{800, 1280};     // rendering surface size in pixels
+  bool operator==(const ViewTransform&) const = default;
 };
 
 struct DrawList {
   ViewTransform transform;
   std::vector<DrawCmd> commands;
+  // Equal lists draw equal pictures (the host may then keep the last one).
+  bool operator==(const DrawList&) const = default;
 };
 
 class SpriteTable;

@@ -96,6 +96,11 @@ struct InputEvent {
   int key = 0;
 };
 
+// The largest rendering surface a host makes, in pixels a side. The runtime's transform and the
+// host's surface must agree, so a screen whose fit needs a larger surface is refused before the
+// run starts (the command line checks --display against it).
+inline constexpr double max_surface_side = 8192;
+
 class Runtime {
  public:
   Runtime(Host& host, SpriteTable sprites, std::vector<RoomDef> rooms,

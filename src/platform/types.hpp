@@ -32,6 +32,7 @@ const char* os_type_name(OsType os);
 struct Size {
   double w = 0;
   double h = 0;
+  bool operator==(const Size&) const = default;
 };
 
 struct Rect {
@@ -39,6 +40,7 @@ struct Rect {
   double y = 0;
   double w = 0;
   double h = 0;
+  bool operator==(const Rect&) const = default;
 };
 
 // Key codes as the app's handlers see them.

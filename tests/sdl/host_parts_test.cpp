@@ -212,6 +212,24 @@ TEST(CommandLine, BadCommandLinesSayWhy) {
   }
 }
 
+TEST(CommandLine, DisplayShapesBeyondTheLargestSurfaceAreRefused) {
+  // The fit makes a tall screen 800 wide and a wide one 1280 tall; the surface is at most 8192
+  // a side, so 1:10.24 and 6.4:1 are the longest shapes.
+  for (const char* shape :
+       {"1x16384", "16384x1", "720x16384", "16384x100", "800x8193", "8193x1280"}) {
+    CliOptions o;
+    const auto err = parse_cli({"--offscreen", "--frames", "1", "--display", shape}, o);
+    ASSERT_TRUE(err) << shape;
+    EXPECT_NE(err->find("a shape the app cannot show"), std::string::npos) << *err;
+    EXPECT_NE(err->find("8192"), std::string::npos) << *err;
+  }
+  for (const char* shape : {"800x8192", "8192x1280", "16384x16384", "1x1"}) {
+    CliOptions o;
+    EXPECT_EQ(parse_cli({"--offscreen", "--frames", "1", "--display", shape}, o), std::nullopt)
+        << shape;
+  }
+}
+
 TEST(CommandLine, HelpListsEveryOption) {
   const std::string usage = cli_usage();
   for (const char* opt : {"--offscreen", "--script", "--frames", "--display", "--storage", "--seed",

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <numbers>
 #include <sstream>
+
+#include "platform/sdl/sdl_host.hpp"
 
 namespace heartfill::sdl {
 
@@ -26,6 +29,23 @@ constexpr std::uint64_t sweep_every = 60;
 constexpr std::size_t max_variants = 64;
 constexpr std::size_t max_text_lines = 512;
 constexpr int max_texture_side = 4096;
+// A size asked for in this many frames running is steady and gets its own texture.
+constexpr int steady_frames = 3;
+// Turned textures: one per half degree.
+constexpr double turn_steps_per_degree = 2;
+// A line wider than the surface by more than this many pixels is rendered only for the part on
+// the surface, with this margin of pixels on either side.
+constexpr double piece_margin = 64;
+
+std::uint32_t look_key(SpriteId spr, int frame) {
+  return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(spr)) << 16) |
+         static_cast<std::uint32_t>(static_cast<std::uint16_t>(frame));
+}
+
+// Halves go up, on both sides of 0, so that a width stays a width wherever it starts.
+double whole(double v) {
+  return std::floor(v + 0.5);
+}
 
 std::uint64_t art_key(SpriteId spr, int frame, int w, int h) {
   return (static_cast<std::uint64_t>(static_cast<std::uint16_t>(spr)) << 48) |
@@ -45,12 +65,21 @@ Uint8 alpha_byte(double a) {
 // A rectangle with its edges on whole pixels, so that every renderer covers the same pixels
 // (some truncate fractional rectangles).
 SDL_FRect pixel_rect(double x0, double y0, double x1, double y1) {
-  const double l = std::round(std::min(x0, x1));
-  const double t = std::round(std::min(y0, y1));
-  const double r = std::round(std::max(x0, x1));
-  const double b = std::round(std::max(y0, y1));
+  const double l = whole(std::min(x0, x1));
+  const double t = whole(std::min(y0, y1));
+  const double r = whole(std::max(x0, x1));
+  const double b = whole(std::max(y0, y1));
   return SDL_FRect{static_cast<float>(l), static_cast<float>(t), static_cast<float>(r - l),
                    static_cast<float>(b - t)};
+}
+
+// A texture's destination at (left, top), dw x dh pixels: whole-pixel edges, and where that is
+// the texture's own size within rounding, exactly its size (a copy without scaling).
+SDL_FRect copy_rect(double left, double top, double dw, double dh, int tw, int th) {
+  if (std::abs(dw - tw) <= 0.5 && std::abs(dh - th) <= 0.5)
+    return SDL_FRect{static_cast<float>(whole(left)), static_cast<float>(whole(top)),
+                     static_cast<float>(tw), static_cast<float>(th)};
+  return pixel_rect(left, top, left + dw, top + dh);
 }
 
 // The SVG rasterised to fit in w x h (keeping its proportions), as ARGB8888.
@@ -103,10 +132,15 @@ void close_opaque_edges(SDL_Surface* s) {
 
 DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, std::string art_dir,
                            LogSink log)
-    : renderer_(renderer), fonts_(fonts), art_dir_(std::move(art_dir)), log_(std::move(log)) {}
+    : renderer_(renderer), fonts_(fonts), art_dir_(std::move(art_dir)), log_(std::move(log)) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 DrawRenderer::~DrawRenderer() {
   for (auto& [k, t] : art_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : turned_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, s] : upright_) SDL_FreeSurface(s);
   for (auto& [k, t] : pictures_) SDL_DestroyTexture(t.texture);
   for (auto& [k, t] : text_) SDL_DestroyTexture(t.texture);
 }
@@ -134,10 +168,19 @@ SDL_Surface* DrawRenderer::make_frame_surface(const SpriteInfo& info, int frame,
       std::clamp(frame, 0, static_cast<int>(info.frames.size()) - 1))];
   const std::string* bytes = svg_bytes(file);
   if (!bytes) return nullptr;
-  SDL_Surface* raw = rasterise(*bytes, w, h);
+  // The rasteriser keeps the picture's proportions (the manifest's): a frame stretched unevenly
+  // is rastered once at the smallest size that covers w x h and stretched down on one axis.
+  int rw = w, rh = h;
+  if (info.width > 0 && info.height > 0) {
+    const double k = std::max(w / info.width, h / info.height);
+    rw = std::max(w, static_cast<int>(std::ceil(info.width * k - 1e-6)));
+    rh = std::max(h, static_cast<int>(std::ceil(info.height * k - 1e-6)));
+    if (rw > 2 * max_texture_side || rh > 2 * max_texture_side) rw = w, rh = h;
+  }
+  SDL_Surface* raw = rasterise(*bytes, rw, rh);
   if (raw && (raw->w < w || raw->h < h)) {
-    // The rasteriser keeps the picture's proportions: for a frame stretched unevenly, raster
-    // it large enough to cover w x h and stretch it down on the other axis.
+    // The picture's own proportions differ from the manifest's: raster it again large enough
+    // to cover w x h.
     const double f = std::max(static_cast<double>(w) / raw->w, static_cast<double>(h) / raw->h);
     const int cw = static_cast<int>(std::ceil(raw->w * f));
     const int ch = static_cast<int>(std::ceil(raw->h * f));
@@ -247,6 +290,8 @@ DrawRenderer::Tex* DrawRenderer::frame_texture(SpriteId spr, int frame, int w, i
     if (SDL_Surface* s = make_frame_surface(*info, frame, w, h)) {
       t = make_tex(s);
       SDL_FreeSurface(s);
+      if (t.texture)
+        looks_.try_emplace(look_key(spr, frame), Look{t.opaque, t.solid, t.solid_colour});
     }
   }
   // A frame that cannot be made is remembered too, so it is not tried again every frame.
@@ -297,14 +342,47 @@ void DrawRenderer::evict() {
     --variants;
   }
   for (auto it = asked_.begin(); it != asked_.end();)
-    it = frame_ - it->second > 2 ? asked_.erase(it) : std::next(it);
+    it = frame_ - it->second.last > 2 ? asked_.erase(it) : std::next(it);
+  for (auto it = turned_.begin(); it != turned_.end();) {
+    if (frame_ - it->second.last_used > unused_frames) {
+      SDL_DestroyTexture(it->second.texture);
+      it = turned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = upright_.begin(); it != upright_.end();) {
+    const bool used = std::any_of(turned_.begin(), turned_.end(),
+                                  [&](const auto& e) { return e.first.first == it->first; });
+    if (!used) {
+      SDL_FreeSurface(it->second);
+      it = upright_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto it = text_.begin(); it != text_.end();) {
-    if (frame_ - it->second.last_used > unused_frames || text_.size() > max_text_lines) {
+    if (frame_ - it->second.last_used > unused_frames) {
+      counters_.text_bytes -= it->second.bytes();
       SDL_DestroyTexture(it->second.texture);
       it = text_.erase(it);
     } else {
       ++it;
     }
+  }
+  pieces_.clear();
+}
+
+void DrawRenderer::trim_text(std::uint64_t room) {
+  // Least recently used lines go first, until the new line fits under the cap and the count.
+  while (!text_.empty() &&
+         (counters_.text_bytes + room > text_cache_bytes || text_.size() >= max_text_lines)) {
+    auto oldest = text_.begin();
+    for (auto it = text_.begin(); it != text_.end(); ++it)
+      if (it->second.last_used < oldest->second.last_used) oldest = it;
+    counters_.text_bytes -= oldest->second.bytes();
+    SDL_DestroyTexture(oldest->second.texture);
+    text_.erase(oldest);
   }
 }
 
@@ -386,13 +464,142 @@ bool DrawRenderer::covers_surface(const DrawCmd& c, const ViewTransform& t) {
   const double top = map_.sy(c.y - info->yorigin * c.ys);
   const double right = left + info->width * c.xs * map_.kx;
   const double bottom = top + info->height * c.ys * map_.ky;
-  if (std::round(left) > 0 || std::round(top) > 0 || std::round(right) < t.surface.w ||
-      std::round(bottom) < t.surface.h)
+  if (whole(left) > 0 || whole(top) > 0 || whole(right) < t.surface.w ||
+      whole(bottom) < t.surface.h)
     return false;
-  const int bw = std::max(1, static_cast<int>(std::lround(info->width * map_.kx)));
-  const int bh = std::max(1, static_cast<int>(std::lround(info->height * map_.ky)));
-  const Tex* base = frame_texture(c.sprite, c.frame, bw, bh, true);
-  return base && base->opaque;
+  if (auto it = looks_.find(look_key(c.sprite, c.frame)); it != looks_.end())
+    return it->second.opaque;
+  // Not rastered yet: at the size it is drawn at, which the frame needs anyway.
+  const int vw = static_cast<int>(std::lround(right - left));
+  const int vh = static_cast<int>(std::lround(bottom - top));
+  const Tex* tex = sprite_texture(c.sprite, c.frame, *info, vw, vh);
+  return tex && tex->opaque;
+}
+
+DrawRenderer::Tex* DrawRenderer::sprite_texture(SpriteId spr, int frame, const SpriteInfo& info,
+                                                int vw, int vh) {
+  const int bw = std::max(1, static_cast<int>(std::lround(info.width * map_.kx)));
+  const int bh = std::max(1, static_cast<int>(std::lround(info.height * map_.ky)));
+  if ((vw == bw && vh == bh) || vw <= 0 || vh <= 0 || vw > max_texture_side ||
+      vh > max_texture_side)
+    return frame_texture(spr, frame, bw, bh, true);
+  const std::uint64_t key = art_key(spr, frame, vw, vh);
+  if (auto it = art_.find(key); it != art_.end()) {
+    it->second.last_used = frame_;
+    if (it->second.texture) return &it->second;
+    return frame_texture(spr, frame, bw, bh, true);
+  }
+  Asked& a = asked_[key];
+  a.run = a.last + 1 == frame_ ? a.run + 1 : 1;
+  a.last = frame_;
+  // Art first drawn stretched up (the backdrop) is rastered at that size at once: its plain
+  // size would be one more raster, only to be stretched. Otherwise a size gets its own texture
+  // once it is steady, one such raster a frame.
+  const bool unseen = !looks_.count(look_key(spr, frame)) && vw >= bw && vh >= bh;
+  if (unseen || (a.run >= steady_frames && rastered_in_frame_ != frame_)) {
+    if (!unseen) rastered_in_frame_ = frame_;
+    if (Tex* t = frame_texture(spr, frame, vw, vh, false)) return t;
+  }
+  return frame_texture(spr, frame, bw, bh, true);
+}
+
+// The frame at the upright texture's size turned by angle (counter-clockwise on the screen)
+// about the point `centre` (texture pixels), made once per half degree from the frame's pixels;
+// `centre` is set to where that point lies in the turned texture.
+DrawRenderer::Tex* DrawRenderer::turned_texture(SpriteId spr, int frame, const SpriteInfo& info,
+                                                const Tex& upright, double angle,
+                                                SDL_FPoint& centre) {
+  const std::uint64_t key = art_key(spr, frame, upright.w, upright.h);
+  int step = static_cast<int>(std::lround(std::fmod(angle, 360.0) * turn_steps_per_degree));
+  const int steps = static_cast<int>(360 * turn_steps_per_degree);
+  step = (step % steps + steps) % steps;
+  if (auto it = turned_.find({key, step}); it != turned_.end()) {
+    it->second.last_used = frame_;
+    centre = SDL_FPoint{it->second.cx, it->second.cy};
+    return it->second.texture ? &it->second : nullptr;
+  }
+  // The bounding box of the turned frame, with a pixel to spare on every side.
+  const double a = -step / turn_steps_per_degree * std::numbers::pi / 180.0;  // SDL: clockwise
+  const double cs = std::cos(a), sn = std::sin(a);
+  double minx = 0, miny = 0, maxx = 0, maxy = 0;
+  const double corners[4][2] = {
+      {0, 0}, {1.0 * upright.w, 0}, {0, 1.0 * upright.h}, {1.0 * upright.w, 1.0 * upright.h}};
+  for (int k = 0; k < 4; ++k) {
+    const double dx = corners[k][0] - centre.x, dy = corners[k][1] - centre.y;
+    const double rx = dx * cs - dy * sn, ry = dx * sn + dy * cs;
+    minx = k == 0 ? rx : std::min(minx, rx);
+    maxx = k == 0 ? rx : std::max(maxx, rx);
+    miny = k == 0 ? ry : std::min(miny, ry);
+    maxy = k == 0 ? ry : std::max(maxy, ry);
+  }
+  Tex turned;
+  turned.cx = static_cast<float>(std::ceil(-minx) + 1);
+  turned.cy = static_cast<float>(std::ceil(-miny) + 1);
+  const int w = static_cast<int>(std::ceil(-minx) + std::ceil(maxx)) + 2;
+  const int h = static_cast<int>(std::ceil(-miny) + std::ceil(maxy)) + 2;
+  SDL_Surface*& source = upright_[key];
+  if (!source) source = make_frame_surface(info, frame, upright.w, upright.h);
+  SDL_Surface* out =
+      source ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  if (out) {
+    SDL_FillRect(out, nullptr, 0);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(out);
+    SDL_Texture* tex = r ? SDL_CreateTextureFromSurface(r, source) : nullptr;
+    if (tex) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+      const SDL_FRect at{turned.cx - centre.x, turned.cy - centre.y, static_cast<float>(upright.w),
+                         static_cast<float>(upright.h)};
+      SDL_RenderCopyExF(r, tex, nullptr, &at, -step / turn_steps_per_degree, &centre,
+                        SDL_FLIP_NONE);
+      SDL_RenderFlush(r);
+      SDL_DestroyTexture(tex);
+    }
+    if (r) SDL_DestroyRenderer(r);
+    const float cx = turned.cx, cy = turned.cy;
+    turned = make_tex(out);
+    ++counters_.turned_made;
+    turned.cx = cx;
+    turned.cy = cy;
+    SDL_FreeSurface(out);
+  }
+  turned.last_used = frame_;
+  Tex& stored = turned_[{key, step}] = turned;
+  centre = SDL_FPoint{stored.cx, stored.cy};
+  return stored.texture ? &stored : nullptr;
+}
+
+void DrawRenderer::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
+  SDL_Rect from = src ? *src : SDL_Rect{0, 0, t.w, t.h};
+  const double l = std::max<double>(dst.x, clip_.x);
+  const double tp = std::max<double>(dst.y, clip_.y);
+  const double r = std::min<double>(dst.x + dst.w, clip_.x + clip_.w);
+  const double b = std::min<double>(dst.y + dst.h, clip_.y + clip_.h);
+  if (r <= l || b <= tp || dst.w <= 0 || dst.h <= 0 || from.w <= 0 || from.h <= 0) return;
+  if (dst.w != from.w || dst.h != from.h) ++counters_.scaled_copies;
+  if (l == dst.x && tp == dst.y && r == dst.x + dst.w && b == dst.y + dst.h) {
+    SDL_RenderCopyF(renderer_, t.texture, &from, &dst);
+    return;
+  }
+  // Only the part on the surface goes to SDL, with the matching part of the source (whole
+  // source pixels, the destination widened to match), so that no copy works on what lies off it.
+  const double fx = from.w / static_cast<double>(dst.w);
+  const double fy = from.h / static_cast<double>(dst.h);
+  const int sx0 = static_cast<int>(std::floor((l - dst.x) * fx));
+  const int sy0 = static_cast<int>(std::floor((tp - dst.y) * fy));
+  const int sx1 = std::min(from.w, static_cast<int>(std::ceil((r - dst.x) * fx)));
+  const int sy1 = std::min(from.h, static_cast<int>(std::ceil((b - dst.y) * fy)));
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+  const SDL_Rect part{from.x + sx0, from.y + sy0, sx1 - sx0, sy1 - sy0};
+  double tx = dst.x + sx0 / fx, tw = (sx1 - sx0) / fx;
+  double ty = dst.y + sy0 / fy, th = (sy1 - sy0) / fy;
+  // Magnified so far that a source pixel or two span the surface: that part is drawn over the
+  // visible span alone (it is one colour there but for the filtering across its edges).
+  if (part.w <= 2 && tw > 2.0 * clip_.w) tx = l, tw = r - l;
+  if (part.h <= 2 && th > 2.0 * clip_.h) ty = tp, th = b - tp;
+  const SDL_FRect to{static_cast<float>(tx), static_cast<float>(ty), static_cast<float>(tw),
+                     static_cast<float>(th)};
+  SDL_RenderCopyF(renderer_, t.texture, &part, &to);
 }
 
 void DrawRenderer::render(const DrawList& list) {
@@ -438,34 +645,6 @@ void DrawRenderer::draw_sprite(const DrawCmd& c) {
   const double dh = info->height * c.ys * map_.ky;
   if (std::abs(dw) < 0.01 || std::abs(dh) < 0.01) return;
   const bool straight = unrotated(c.angle);
-  Tex* t = nullptr;
-  if (info->picture) {
-    if (!info->loaded) return;
-    auto it = pictures_.find(c.sprite);
-    if (it == pictures_.end()) return;
-    t = &it->second;
-  } else {
-    const int bw = std::max(1, static_cast<int>(std::lround(info->width * map_.kx)));
-    const int bh = std::max(1, static_cast<int>(std::lround(info->height * map_.ky)));
-    const int vw = static_cast<int>(std::lround(std::abs(dw)));
-    const int vh = static_cast<int>(std::lround(std::abs(dh)));
-    if (straight && (vw != bw || vh != bh) && vw > 0 && vh > 0 && vw <= max_texture_side &&
-        vh <= max_texture_side) {
-      const std::uint64_t key = art_key(c.sprite, c.frame, vw, vh);
-      if (auto it = art_.find(key); it != art_.end()) {
-        it->second.last_used = frame_;
-        t = it->second.texture ? &it->second : nullptr;
-      } else {
-        // A size asked for in the frame before too is steady: it gets its own texture.
-        std::uint64_t& last = asked_[key];
-        if (last + 1 == frame_) t = frame_texture(c.sprite, c.frame, vw, vh, false);
-        last = frame_;
-      }
-    }
-    if (!t) t = frame_texture(c.sprite, c.frame, bw, bh, true);
-  }
-  if (!t) return;
-
   const double ox = map_.sx(c.x);
   const double oy = map_.sy(c.y);
   const double left = ox - info->xorigin * c.xs * map_.kx;
@@ -474,29 +653,64 @@ void DrawRenderer::draw_sprite(const DrawCmd& c) {
   const Uint8 g = static_cast<Uint8>(colour_green(c.colour));
   const Uint8 b = static_cast<Uint8>(colour_blue(c.colour));
   const Uint8 a = alpha_byte(c.alpha);
-
-  if (straight && t->solid) {
-    // One solid colour: a filled rectangle of the tinted colour.
+  auto solid_fill = [&](SDL_Color solid) {
+    // One solid colour: a filled rectangle of the tinted colour, at any size.
     fill(pixel_rect(left, top, left + dw, top + dh),
-         SDL_Color{static_cast<Uint8>(t->solid_colour.r * r / 255),
-                   static_cast<Uint8>(t->solid_colour.g * g / 255),
-                   static_cast<Uint8>(t->solid_colour.b * b / 255), a});
-    return;
+         SDL_Color{static_cast<Uint8>(solid.r * r / 255), static_cast<Uint8>(solid.g * g / 255),
+                   static_cast<Uint8>(solid.b * b / 255), a});
+  };
+
+  Tex* t = nullptr;
+  if (info->picture) {
+    if (!info->loaded) return;
+    auto it = pictures_.find(c.sprite);
+    if (it == pictures_.end()) return;
+    t = &it->second;
+  } else {
+    if (straight) {
+      if (auto it = looks_.find(look_key(c.sprite, c.frame));
+          it != looks_.end() && it->second.solid)
+        return solid_fill(it->second.colour);
+      t = sprite_texture(c.sprite, c.frame, *info, static_cast<int>(std::lround(std::abs(dw))),
+                         static_cast<int>(std::lround(std::abs(dh))));
+    } else {
+      const int bw = std::max(1, static_cast<int>(std::lround(info->width * map_.kx)));
+      const int bh = std::max(1, static_cast<int>(std::lround(info->height * map_.ky)));
+      t = frame_texture(c.sprite, c.frame, bw, bh, true);
+    }
   }
+  if (!t) return;
+  if (straight && t->solid) return solid_fill(t->solid_colour);
+
   SDL_SetTextureColorMod(t->texture, r, g, b);
   SDL_SetTextureAlphaMod(t->texture, a);
   const bool opaque_copy = t->opaque && a == 255 && straight;
   if (opaque_copy) ++counters_.opaque_copies;
   SDL_SetTextureBlendMode(t->texture, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const int flip = (c.xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (c.ys < 0 ? SDL_FLIP_VERTICAL : 0);
-  if (straight && flip == 0) {
-    const SDL_FRect dst = pixel_rect(left, top, left + dw, top + dh);
-    SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+  if (straight && flip == 0) return copy(*t, nullptr, copy_rect(left, top, dw, dh, t->w, t->h));
+  const bool own_size = std::abs(dw - t->w) <= 0.5 && std::abs(dh - t->h) <= 0.5;
+  if (software_ && !info->picture && flip == 0 && own_size) {
+    // Turned at its own size on the software renderer: a texture per half degree, copied.
+    SDL_FPoint centre{static_cast<float>(info->xorigin * t->w / info->width),
+                      static_cast<float>(info->yorigin * t->h / info->height)};
+    if (Tex* turned = turned_texture(c.sprite, c.frame, *info, *t, c.angle, centre)) {
+      SDL_SetTextureColorMod(turned->texture, r, g, b);
+      SDL_SetTextureAlphaMod(turned->texture, a);
+      SDL_SetTextureBlendMode(turned->texture, SDL_BLENDMODE_BLEND);
+      copy(*turned, nullptr,
+           SDL_FRect{static_cast<float>(whole(ox - centre.x)),
+                     static_cast<float>(whole(oy - centre.y)), static_cast<float>(turned->w),
+                     static_cast<float>(turned->h)});
+    }
     return;
   }
   const SDL_FRect dst{static_cast<float>(std::min(left, left + dw)),
                       static_cast<float>(std::min(top, top + dh)), static_cast<float>(std::abs(dw)),
                       static_cast<float>(std::abs(dh))};
+  // SDL's turned or mirrored copy works on a picture of the whole destination: one far larger
+  // than the surface is not drawn.
+  if (dst.w > 2 * max_texture_side || dst.h > 2 * max_texture_side) return;
   const SDL_FPoint centre{static_cast<float>(ox - dst.x), static_cast<float>(oy - dst.y)};
   // The element's angle turns counter-clockwise on the screen; SDL's turns clockwise.
   SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -c.angle, &centre,
@@ -525,8 +739,10 @@ void DrawRenderer::draw_part(const DrawCmd& c) {
                      std::max(1, static_cast<int>(std::lround(c.h * fy)))};
   const double left = map_.sx(c.x);
   const double top = map_.sy(c.y);
-  const SDL_FRect dst =
-      pixel_rect(left, top, left + c.w * c.xs * map_.kx, top + c.h * c.ys * map_.ky);
+  const double dw = c.w * c.xs * map_.kx;
+  const double dh = c.h * c.ys * map_.ky;
+  const SDL_FRect dst = c.xs > 0 && c.ys > 0 ? copy_rect(left, top, dw, dh, src.w, src.h)
+                                             : pixel_rect(left, top, left + dw, top + dh);
   if (dst.w <= 0 || dst.h <= 0) return;
   SDL_SetTextureColorMod(t->texture, static_cast<Uint8>(colour_red(c.colour)),
                          static_cast<Uint8>(colour_green(c.colour)),
@@ -537,12 +753,10 @@ void DrawRenderer::draw_part(const DrawCmd& c) {
   if (opaque_copy) ++counters_.opaque_copies;
   SDL_SetTextureBlendMode(t->texture, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const int flip = (c.xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (c.ys < 0 ? SDL_FLIP_VERTICAL : 0);
-  if (flip == 0) {
-    SDL_RenderCopyF(renderer_, t->texture, &src, &dst);
-  } else {
-    SDL_RenderCopyExF(renderer_, t->texture, &src, &dst, 0, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
-  }
+  if (flip == 0) return copy(*t, &src, dst);
+  if (dst.w > 2 * max_texture_side || dst.h > 2 * max_texture_side) return;
+  SDL_RenderCopyExF(renderer_, t->texture, &src, &dst, 0, nullptr,
+                    static_cast<SDL_RendererFlip>(flip));
 }
 
 void DrawRenderer::draw_rect(const DrawCmd& c) {
@@ -554,46 +768,105 @@ void DrawRenderer::draw_rect(const DrawCmd& c) {
                  static_cast<Uint8>(colour_blue(c.colour)), a});
 }
 
+// The part of a line starting at surface x `lx` and `width` layout units wide that the clip
+// rectangle shows, with a margin: the whole line unless it is far wider than the surface. The
+// cut falls between code points, measured by the font, so the piece lands where the whole
+// line's letters would.
+DrawRenderer::Piece DrawRenderer::visible_piece(const DrawCmd& c, const std::string& line,
+                                                double lx, double width) {
+  Piece whole_line;
+  const double kx = map_.kx > 0 ? map_.kx : 1;
+  if (width * kx <= clip_.w + 2 * piece_margin) return whole_line;
+  auto key = std::make_pair(c.font, line);
+  if (auto it = pieces_.find(key); it != pieces_.end() && it->second.first == lx)
+    return it->second.second;
+  const double from_units = (clip_.x - piece_margin - lx) / kx;
+  const double to_units = (clip_.x + clip_.w + piece_margin - lx) / kx;
+  std::vector<std::size_t> cuts;  // code point boundaries
+  for (std::size_t i = 0; i <= line.size(); ++i)
+    if (i == line.size() || (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  auto prefix = [&](std::size_t k) {
+    return fonts_.text_width(c.font, std::string_view(line).substr(0, cuts[k]));
+  };
+  // The last cut at or before from_units, and the first at or after to_units.
+  std::size_t lo = 0, hi = cuts.size() - 1;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (prefix(mid) <= from_units)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  const std::size_t first = lo;
+  lo = first;
+  hi = cuts.size() - 1;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (prefix(mid) >= to_units)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  Piece p;
+  p.from = cuts[first];
+  p.count = cuts[lo] - cuts[first];
+  p.offset = first == 0 ? 0 : prefix(first);
+  pieces_[key] = {lx, p};
+  return p;
+}
+
 void DrawRenderer::draw_text(const DrawCmd& c) {
   const Uint8 a = alpha_byte(c.alpha);
   if (a == 0) return;
   const double line_h = fonts_.line_height(c.font);
   const bool plain = unrotated(c.angle) && c.xs == 1 && c.ys == 1;
   for (std::size_t i = 0; i < c.lines.size(); ++i) {
-    const std::string& line = c.lines[i];
-    if (line.empty()) continue;
-    auto key = std::make_tuple(c.font, c.colour, line);
+    const std::string& whole_line = c.lines[i];
+    if (whole_line.empty()) continue;
+    const Rect box = text_line_box(c, i, line_h);
+    double lx = c.x + box.x * c.xs;
+    const double ly = c.y + box.y * c.ys;
+    std::string piece_text;
+    const std::string* line = &whole_line;
+    if (plain && i < c.line_widths.size()) {
+      const Piece p = visible_piece(c, whole_line, map_.sx(lx), c.line_widths[i]);
+      if (p.from != 0 || p.count < whole_line.size()) {
+        piece_text = whole_line.substr(p.from, p.count);
+        line = &piece_text;
+        lx += p.offset;
+        if (piece_text.empty()) continue;
+      }
+    }
+    auto key = std::make_tuple(c.font, c.colour, *line);
     auto it = text_.find(key);
     if (it == text_.end()) {
       Tex t;
       const SDL_Color colour{static_cast<Uint8>(colour_red(c.colour)),
                              static_cast<Uint8>(colour_green(c.colour)),
                              static_cast<Uint8>(colour_blue(c.colour)), 255};
-      if (SDL_Surface* s = fonts_.render_line(c.font, line, colour)) {
+      if (SDL_Surface* s = fonts_.render_line(c.font, *line, colour)) {
         ++counters_.text_renders;
+        trim_text(4ull * static_cast<std::uint64_t>(s->w) * s->h);
         t = make_tex(s);
         SDL_FreeSurface(s);
       }
+      counters_.text_bytes += t.bytes();
       it = text_.emplace(std::move(key), t).first;
     }
     Tex& t = it->second;
     t.last_used = frame_;
     if (!t.texture) continue;
-    const Rect box = text_line_box(c, i, line_h);
-    const double lx = c.x + box.x * c.xs;
-    const double ly = c.y + box.y * c.ys;
     SDL_SetTextureAlphaMod(t.texture, a);
     const double dw = t.w * c.xs * map_.kx;
     const double dh = t.h * c.ys * map_.ky;
     if (plain) {
-      const SDL_FRect dst =
-          pixel_rect(map_.sx(lx), map_.sy(ly), map_.sx(lx) + dw, map_.sy(ly) + dh);
-      SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+      copy(t, nullptr, copy_rect(map_.sx(lx), map_.sy(ly), dw, dh, t.w, t.h));
       continue;
     }
     const SDL_FRect dst{static_cast<float>(std::min(map_.sx(lx), map_.sx(lx) + dw)),
                         static_cast<float>(std::min(map_.sy(ly), map_.sy(ly) + dh)),
                         static_cast<float>(std::abs(dw)), static_cast<float>(std::abs(dh))};
+    if (dst.w > 2 * max_texture_side || dst.h > 2 * max_texture_side) continue;
     const SDL_FPoint centre{static_cast<float>(map_.sx(c.x) - dst.x),
                             static_cast<float>(map_.sy(c.y) - dst.y)};
     const int flip = (c.xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (c.ys < 0 ? SDL_FLIP_VERTICAL : 0);

@@ -3,13 +3,21 @@
 //
 // What is kept from frame to frame, so that a steady frame costs little more than copying:
 // - one texture per sprite frame, rasterised from its SVG at the size it has on the surface
-//   (s_alphabet's frames get their letter composed in at the same time);
-// - a texture at the drawn size for a sprite drawn unrotated at another scale in two frames
-//   running (the backdrop, stretched over the visible bounds), so that it is scaled once and
-//   not in every frame; transient scales (a pop-in) draw from the plain texture meanwhile;
-// - one texture per rendered line of text, keyed by text, font and colour.
-// Fully opaque art is copied without blending, a sprite that is one solid colour is drawn as a
-// filled rectangle, and textures unused for a while are released.
+//   (s_alphabet's frames get their letter composed in at the same time), in one raster;
+// - what the first raster of a sprite frame showed (opaque, one solid colour): a solid frame is
+//   a filled rectangle at any size from then on and is never rastered again;
+// - a texture at the drawn size for a sprite drawn unrotated at another scale for a few frames
+//   running (the backdrop, stretched over the visible bounds), at most one new one a frame, so
+//   that it is scaled once and not in every frame; transient scales (a pop-in) draw from the
+//   plain texture meanwhile. Art first drawn stretched up is rastered at that size at once;
+// - on the software renderer, a texture per half degree for turned sprites, so that a turned
+//   sprite costs one blended copy and not a rotation a frame;
+// - one texture per rendered line of text, keyed by text, font and colour, within a byte cap;
+//   a line far wider than the surface is rendered only for its part on the surface.
+// Destination rectangles have whole-pixel edges and, where a texture is drawn at its own size,
+// exactly that size. Draws are clipped to the surface before they reach SDL, so no draw
+// allocates for what lies off it. Fully opaque art is copied without blending, and textures
+// unused for a while are released.
 #pragma once
 
 #include <SDL.h>
@@ -33,6 +41,9 @@ struct RenderCounters {
   std::uint64_t art_rasterised = 0;  // sprite textures made from their SVG
   std::uint64_t clears = 0;          // frames that began by clearing the surface
   std::uint64_t opaque_copies = 0;   // sprite copies without blending
+  std::uint64_t text_bytes = 0;      // pixels the text cache holds now, in bytes
+  std::uint64_t scaled_copies = 0;   // copies whose destination size is not their source's
+  std::uint64_t turned_made = 0;     // turned textures made (one per sprite, size, half degree)
 };
 
 class DrawRenderer {
@@ -66,7 +77,26 @@ class DrawRenderer {
     bool solid = false;  // every pixel the same opaque colour
     SDL_Color solid_colour{255, 255, 255, 255};
     std::uint64_t last_used = 0;
-    bool pinned = false;  // the plain size of a sprite frame: kept
+    bool pinned = false;   // the plain size of a sprite frame: kept
+    float cx = 0, cy = 0;  // a turned texture: where the turning centre lies in it
+    std::uint64_t bytes() const { return 4ull * static_cast<std::uint64_t>(w) * h; }
+  };
+  // What the first raster of a sprite frame showed.
+  struct Look {
+    bool opaque = false;
+    bool solid = false;
+    SDL_Color colour{255, 255, 255, 255};
+  };
+  // A run of frames in which a size was asked for.
+  struct Asked {
+    std::uint64_t last = 0;
+    int run = 0;
+  };
+  // A line's rendered piece: the bytes from `from` (a code point boundary), placed `offset`
+  // layout units right of the line's start.
+  struct Piece {
+    std::size_t from = 0, count = std::string::npos;
+    double offset = 0;
   };
   struct Mapping {
     double kx = 1, ky = 1;  // layout unit -> surface pixel
@@ -82,7 +112,14 @@ class DrawRenderer {
   void draw_rect(const DrawCmd& c);
   void draw_text(const DrawCmd& c);
   void fill(const SDL_FRect& dst, SDL_Color colour);
+  // Copies src of the texture to dst, clipped to the clip rectangle first.
+  void copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst);
   bool covers_surface(const DrawCmd& c, const ViewTransform& t);
+  Tex* sprite_texture(SpriteId spr, int frame, const SpriteInfo& info, int vw, int vh);
+  Tex* turned_texture(SpriteId spr, int frame, const SpriteInfo& info, const Tex& upright,
+                      double angle, SDL_FPoint& centre);
+  Piece visible_piece(const DrawCmd& c, const std::string& line, double lx, double width);
+  void trim_text(std::uint64_t room);
 
   Tex* frame_texture(SpriteId spr, int frame, int w, int h, bool pinned);
   SDL_Surface* make_frame_surface(const SpriteInfo& info, int frame, int w, int h);
@@ -105,9 +142,17 @@ class DrawRenderer {
   // Sprite textures by (sprite, frame, width, height); an entry without a texture records
   // the last frame in which that size was asked for.
   std::unordered_map<std::uint64_t, Tex> art_;
-  std::unordered_map<std::uint64_t, std::uint64_t> asked_;
+  std::unordered_map<std::uint64_t, Asked> asked_;
+  std::unordered_map<std::uint32_t, Look> looks_;        // by (sprite, frame)
+  std::map<std::pair<std::uint64_t, int>, Tex> turned_;  // by (texture key, half degrees)
+  std::unordered_map<std::uint64_t, SDL_Surface*>
+      upright_;  // the pixels turned textures start from
+  // The piece of the last over-wide line drawn, by (font, line), with the x it was drawn at.
+  std::map<std::pair<FontId, std::string>, std::pair<double, Piece>> pieces_;
   std::unordered_map<SpriteId, Tex> pictures_;
   std::map<std::tuple<FontId, Colour, std::string>, Tex> text_;
+  bool software_ = false;
+  std::uint64_t rastered_in_frame_ = 0;  // the frame of the last variant rastered
   std::unordered_map<std::string, std::string> svg_files_;
   std::vector<std::string> missing_logged_;
 };

@@ -29,7 +29,6 @@ namespace {
 
 constexpr double step_seconds = 1.0 / 60.0;
 constexpr Size offscreen_display{720, 1280};
-constexpr int max_surface_side = 8192;
 constexpr const char* pref_org = "Heartfill";
 constexpr const char* pref_app = "Heartfill";
 constexpr const char* window_title = "Heartfill";
@@ -137,6 +136,15 @@ struct SdlHost::Impl {
   bool presented = false;
   RenderStats stats_before;  // counted by renderers made before the current one
 
+  // What the surface shows: the last list rendered and the panel drawn over it. A frame equal
+  // to it is neither rendered nor shown; `dirty` says the surface no longer shows it (a new
+  // surface, a picture or sprite table changed, the window was exposed or lost its targets).
+  DrawList shown;
+  std::vector<DrawCmd> shown_over;
+  bool dirty = true;
+  std::uint64_t presents = 0;
+  std::uint64_t unchanged = 0;
+
   std::uint64_t frames = 0;
   Uint64 start_counter = 0;
   double next_tick = 0;
@@ -190,8 +198,8 @@ struct SdlHost::Impl {
 
   // Makes the rendering surface w x h (and, off-screen, the renderer drawing on it).
   bool ensure_surface(int w, int h) {
-    w = std::clamp(w, 1, max_surface_side);
-    h = std::clamp(h, 1, max_surface_side);
+    w = std::clamp(w, 1, static_cast<int>(max_surface_side));
+    h = std::clamp(h, 1, static_cast<int>(max_surface_side));
     if (w == surface_w && h == surface_h && (surface || target)) return true;
     if (options.offscreen) {
       // The software renderer draws on one surface; a new size needs a new renderer, and the
@@ -200,6 +208,9 @@ struct SdlHost::Impl {
         stats_before.text_renders += draw->counters().text_renders;
         stats_before.clears += draw->counters().clears;
         stats_before.opaque_copies += draw->counters().opaque_copies;
+        stats_before.art_rasterised += draw->counters().art_rasterised;
+        stats_before.scaled_copies += draw->counters().scaled_copies;
+        stats_before.turned_made += draw->counters().turned_made;
       }
       draw.reset();
       if (renderer) SDL_DestroyRenderer(renderer);
@@ -230,6 +241,7 @@ struct SdlHost::Impl {
     }
     surface_w = w;
     surface_h = h;
+    dirty = true;
     return true;
   }
 
@@ -344,6 +356,17 @@ struct SdlHost::Impl {
           break;
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_CLOSE) ended = true;
+          // The window's contents may be gone or need a new scale: the next frame is shown
+          // even if it equals the last.
+          if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+              ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+              ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+              ev.window.event == SDL_WINDOWEVENT_RESTORED)
+            dirty = true;
+          break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+          dirty = true;
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
@@ -433,6 +456,7 @@ struct SdlHost::Impl {
       }
       picture_surfaces[d.into] = d.surface;
       if (draw) draw->set_picture(d.into, d.surface);
+      dirty = true;
       r.sprites().set_picture_loaded(d.into, d.surface->w, d.surface->h);
       post_image(d.into, 0);
     }
@@ -525,9 +549,10 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
               "); run with --offscreen to run without a window";
       return nullptr;
     }
-    m.renderer = SDL_CreateRenderer(
-        m.window, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    // No vsync: the host's timer paces the loop alone (wait_for_frame), so that a frame that
+    // shows nothing new can skip presenting without the loop losing its pace.
+    m.renderer =
+        SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
     if (!m.renderer) {
       error = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -565,6 +590,7 @@ void SdlHost::attach(Runtime& rt) {
 
 void SdlHost::use_sprites(const SpriteTable& sprites) {
   impl_->sprites = &sprites;
+  impl_->dirty = true;
   if (impl_->draw) impl_->draw->set_sprites(&sprites);
 }
 
@@ -638,6 +664,7 @@ void SdlHost::load_image(const std::string& url, SpriteId into) {
 }
 
 void SdlHost::free_picture(SpriteId id) {
+  impl_->dirty = true;
   if (impl_->draw) impl_->draw->free_picture(id);
   if (auto it = impl_->picture_surfaces.find(id); it != impl_->picture_surfaces.end()) {
     SDL_FreeSurface(it->second);
@@ -701,15 +728,25 @@ void SdlHost::present(const DrawList& list) {
   const int h = static_cast<int>(std::lround(list.transform.surface.h));
   if (!m.ensure_surface(w, h)) return;
   m.last_transform = list.transform;
+  // Drawn over the app's list: the test network's adverts, then an open question.
+  std::vector<DrawCmd> over;
+  if (m.rt) over = advert_layer(*m.rt, *m.ad_net, list.transform.view, *m.fonts);
+  if (m.panel.is_open()) {
+    std::vector<DrawCmd> panel = m.panel.draw(list.transform.view, *m.fonts);
+    over.insert(over.end(), std::make_move_iterator(panel.begin()),
+                std::make_move_iterator(panel.end()));
+  }
+  if (m.presented && !m.dirty && list == m.shown && over == m.shown_over) {
+    ++m.unchanged;
+    return;
+  }
+  m.shown = list;
+  m.shown_over = std::move(over);
+  m.dirty = false;
+  ++m.presents;
   if (!m.options.offscreen) SDL_SetRenderTarget(m.renderer, m.target);
   m.draw->render(list);
-  if (m.rt) {
-    const std::vector<DrawCmd> adverts =
-        advert_layer(*m.rt, *m.ad_net, list.transform.view, *m.fonts);
-    if (!adverts.empty()) m.draw->render_over(list.transform, adverts);
-  }
-  if (m.panel.is_open())
-    m.draw->render_over(list.transform, m.panel.draw(list.transform.view, *m.fonts));
+  if (!m.shown_over.empty()) m.draw->render_over(list.transform, m.shown_over);
   m.presented = true;
   if (m.options.offscreen) {
     SDL_RenderFlush(m.renderer);
@@ -790,7 +827,13 @@ RenderStats SdlHost::render_stats() const {
     r.text_renders += impl_->draw->counters().text_renders;
     r.clears += impl_->draw->counters().clears;
     r.opaque_copies += impl_->draw->counters().opaque_copies;
+    r.art_rasterised += impl_->draw->counters().art_rasterised;
+    r.scaled_copies += impl_->draw->counters().scaled_copies;
+    r.turned_made += impl_->draw->counters().turned_made;
+    r.text_bytes = impl_->draw->counters().text_bytes;
   }
+  r.presents = impl_->presents;
+  r.unchanged = impl_->unchanged;
   return r;
 }
 

@@ -47,11 +47,23 @@ struct SdlHostOptions {
   std::function<void(const std::string&)> log;
 };
 
+// The text cache's cap: four screens' worth of pixels of an 800 x 1422 surface at 4 bytes a pixel
+// is 18 MB; the texts of a screen take a small part of one screen, so 16 MiB keeps every line
+// of several screens (a language switch's round) while a flood of distinct lines (a long name
+// typed) cannot grow it.
+inline constexpr std::uint64_t text_cache_bytes = 16u << 20;
+
 // What the renderer has done so far, for tests and the benchmark.
 struct RenderStats {
-  std::uint64_t text_renders = 0;   // lines rendered by the font engine (text cache misses)
-  std::uint64_t clears = 0;         // frames that began by clearing the surface
-  std::uint64_t opaque_copies = 0;  // sprites copied without blending
+  std::uint64_t text_renders = 0;    // lines rendered by the font engine (text cache misses)
+  std::uint64_t clears = 0;          // frames that began by clearing the surface
+  std::uint64_t opaque_copies = 0;   // sprites copied without blending
+  std::uint64_t art_rasterised = 0;  // sprite textures made from their SVG
+  std::uint64_t presents = 0;        // frames rendered (and, in a window, shown)
+  std::uint64_t unchanged = 0;       // frames equal to the one before: neither rendered nor shown
+  std::uint64_t text_bytes = 0;      // pixels held by the text cache now, in bytes
+  std::uint64_t scaled_copies = 0;   // copies whose destination size is not their source's
+  std::uint64_t turned_made = 0;     // textures of turned sprites made
 };
 
 // The rendering surface's pixels, 0xAARRGGBB, row after row.

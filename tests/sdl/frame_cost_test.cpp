@@ -1,0 +1,233 @@
+// What keeps a frame cheap on the real renderer, checked through its counters and pixels: an
+// unchanged frame is neither rendered nor shown; solid art is a fill at any size and is rastered
+// once; a texture drawn at its own size is copied at exactly that size wherever it stands; a
+// turned sprite draws from a texture per half degree; the text cache stays within its byte cap
+// and an over-long line is rendered only for what the surface shows; and draws far larger than
+// the surface are clipped to it before anything is allocated for them.
+#include <gtest/gtest.h>
+
+#include "platform/canvas.hpp"
+#include "sdl_test_support.hpp"
+
+namespace heartfill::test {
+namespace {
+
+// 100 x 100 of one colour, as the dim panel's art is.
+constexpr const char* solid_svg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" "
+    "viewBox=\"0 0 100 100\"><rect x=\"0\" y=\"0\" width=\"100\" height=\"100\" "
+    "fill=\"#3366CC\"/></svg>";
+// 100 x 40: the left half white, the right half black.
+constexpr const char* halves_svg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"40\" "
+    "viewBox=\"0 0 100 40\"><rect x=\"0\" y=\"0\" width=\"50\" height=\"40\" fill=\"#FFFFFF\"/>"
+    "<rect x=\"50\" y=\"0\" width=\"50\" height=\"40\" fill=\"#000000\"/></svg>";
+
+constexpr FontId name_font = 6;
+
+class FrameCost : public ::testing::Test {
+ protected:
+  FrameCost()
+      : assets(Art{{"solid.svg", solid_svg}, {"halves.svg", halves_svg}}), host(assets.str()) {
+    solid = add("solid", 100, 100, 0, 0, "solid.svg");
+    halves = add("halves", 100, 40, 0, 20, "halves.svg");
+    host.host->use_sprites(sprites);
+    list.transform.view = Rect{0, 0, 800, 600};
+    list.transform.port = Rect{0, 0, 800, 600};
+    list.transform.surface = Size{800, 600};
+  }
+
+  SpriteId add(const std::string& name, double w, double h, double xo, double yo,
+               const std::string& file) {
+    SpriteInfo info;
+    info.name = name;
+    info.width = w;
+    info.height = h;
+    info.xorigin = xo;
+    info.yorigin = yo;
+    info.frames = {file};
+    return sprites.add(info);
+  }
+
+  // Draws on green what `fill` puts in the canvas.
+  void draw(const std::function<void(Canvas&)>& fill) {
+    list.commands.clear();
+    Canvas c(list, sprites, host.host->metrics());
+    c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
+    c.set_colour(c_black);
+    fill(c);
+    host.host->present(list);
+  }
+  SurfacePixels pixels() { return host.host->pixels().value(); }
+  RenderStats stats() const { return host.host->render_stats(); }
+
+  TestAssets assets;
+  OffscreenHost host;
+  SpriteTable sprites;
+  SpriteId solid = no_sprite;
+  SpriteId halves = no_sprite;
+  DrawList list;
+};
+
+TEST_F(FrameCost, AFrameEqualToTheLastIsNeitherRenderedNorShown) {
+  auto frame = [&](double x) {
+    draw([&](Canvas& c) { c.sprite(halves, 0, x, 300, 1, 1, 0, c_white, 1); });
+  };
+  frame(100);
+  const RenderStats first = stats();
+  EXPECT_EQ(first.presents, 1u);
+  frame(100);
+  frame(100);
+  EXPECT_EQ(stats().presents, 1u);
+  EXPECT_EQ(stats().unchanged, 2u);
+  EXPECT_EQ(stats().clears, first.clears);
+  // The surface still shows the frame: the white half at x 100..150.
+  EXPECT_TRUE(near_rgb(pixels().at(120, 300), 255, 255, 255));
+
+  // One command moved: rendered again, and the picture follows.
+  frame(300);
+  EXPECT_EQ(stats().presents, 2u);
+  EXPECT_TRUE(near_rgb(pixels().at(120, 300), 0, 255, 0));
+  EXPECT_TRUE(near_rgb(pixels().at(320, 300), 255, 255, 255));
+
+  // An open question is drawn over the same list: that is a new picture too.
+  host.host->ask_question("Rate us?");
+  frame(300);
+  EXPECT_EQ(stats().presents, 3u);
+  frame(300);
+  EXPECT_EQ(stats().presents, 3u);
+  ASSERT_TRUE(host.host->answer_question(true));
+  frame(300);
+  EXPECT_EQ(stats().presents, 4u);
+}
+
+TEST_F(FrameCost, SolidArtIsAFillAtAnySizeAndIsRasteredOnce) {
+  draw([&](Canvas& c) { c.sprite(solid, 0, 10, 10, 1, 1, 0, c_white, 1); });
+  const std::uint64_t rastered = stats().art_rasterised;
+  EXPECT_EQ(rastered, 1u);
+  // Stretched over the surface for several frames running, tinted and half transparent, as the
+  // dim panel is: still a fill, never a raster at the new size.
+  for (int i = 0; i < 5; ++i)
+    draw([&](Canvas& c) {
+      c.sprite(solid, 0, -300, -300, 14, 18.8, 0, c_white, 1);
+      c.sprite(solid, 0, 0, 0, 2.5, 1.5 + 0.01 * i, 0, c_red, 0.5);
+    });
+  EXPECT_EQ(stats().art_rasterised, rastered);
+  const SurfacePixels p = pixels();
+  // Inside the tinted half-transparent one: red-tinted (0x33, 0, 0) blended half over blue.
+  EXPECT_TRUE(near_rgb(p.at(100, 100), (0x33 + 0x33) / 2, 0x66 / 2, 0xCC / 2));
+  EXPECT_TRUE(near_rgb(p.at(600, 500), 0x33, 0x66, 0xCC));
+}
+
+TEST_F(FrameCost, ATextureAtItsOwnSizeIsCopiedAtThatSizeWhateverTheFraction) {
+  for (double fraction : {0.0, 0.25, 0.5, 0.75}) {
+    const std::uint64_t scaled = stats().scaled_copies;
+    draw([&](Canvas& c) {
+      c.sprite(halves, 0, 100 + fraction, 300 + fraction, 1, 1, 0, c_white, 1);
+      c.set_font(name_font);
+      c.set_halign(HAlign::center);
+      c.text(400 + fraction, 100 + fraction, "ROMEO");
+      c.text(400 + fraction, 160, "JULIET");
+    });
+    EXPECT_EQ(stats().scaled_copies, scaled) << "at a fraction of " << fraction;
+    // The white half is 50 pixels wide, the black one too: no pixel more, none less.
+    const SurfacePixels p = pixels();
+    int white = 0, black = 0;
+    for (int x = 90; x < 220; ++x) {
+      if (near_rgb(p.at(x, 305), 255, 255, 255, 40)) ++white;
+      if (near_rgb(p.at(x, 305), 0, 0, 0, 40)) ++black;
+    }
+    EXPECT_EQ(white, 50) << "at a fraction of " << fraction;
+    EXPECT_EQ(black, 50) << "at a fraction of " << fraction;
+  }
+}
+
+TEST_F(FrameCost, ALongNameIsCopiedUnscaledAndRenderedOnlyForWhatTheSurfaceShows) {
+  // 1001 letters centred on the screen: an odd width whose edges both fall half-way between
+  // pixels, far off both sides.
+  for (const std::size_t letters : {1001u, 1002u}) {
+    const std::string name(letters, 'W');
+    const std::uint64_t scaled = stats().scaled_copies;
+    const std::uint64_t bytes = stats().text_bytes;
+    draw([&](Canvas& c) {
+      c.set_font(name_font);
+      c.set_halign(HAlign::center);
+      c.text(400, 200, name);
+    });
+    EXPECT_EQ(stats().scaled_copies, scaled) << letters << " letters";
+    // What the cache holds for it is about a surface's width of the line, not its whole width.
+    const double line_h = host.host->metrics().line_height(name_font);
+    const double whole_w = host.host->metrics().text_width(name_font, name);
+    ASSERT_GT(whole_w, 10 * 800);
+    EXPECT_LE(stats().text_bytes - bytes, 4 * (800 + 400) * line_h) << letters << " letters";
+    // Ink at both edges of the surface.
+    const SurfacePixels p = pixels();
+    auto ink_in = [&](int x0, int x1) {
+      for (int y = 200; y < 200 + static_cast<int>(line_h); ++y)
+        for (int x = x0; x < x1; ++x)
+          if (green_of(p.at(x, y)) < 128) return true;
+      return false;
+    };
+    EXPECT_TRUE(ink_in(0, 40)) << letters << " letters";
+    EXPECT_TRUE(ink_in(760, 800)) << letters << " letters";
+  }
+}
+
+TEST_F(FrameCost, TheTextCacheStaysWithinItsByteCap) {
+  // Lines of about the surface's width, each new: without a cap 300 of them hold some 50 MB.
+  std::uint64_t most = 0;
+  for (int i = 0; i < 300; ++i) {
+    draw([&](Canvas& c) {
+      c.set_font(name_font);
+      c.text(0, 100, std::to_string(i) + std::string(30, 'M'));
+    });
+    most = std::max(most, stats().text_bytes);
+  }
+  EXPECT_EQ(stats().text_renders, 300u);
+  EXPECT_GT(most, 0u);
+  EXPECT_LE(most, text_cache_bytes);
+  // The newest line is drawn.
+  const SurfacePixels p = pixels();
+  bool ink = false;
+  for (int x = 0; x < 400 && !ink; ++x) ink = green_of(p.at(x, 120)) < 128;
+  EXPECT_TRUE(ink);
+}
+
+TEST_F(FrameCost, ATurnedSpriteDrawsFromATexturePerHalfDegree) {
+  // Origin at (400, 300), turned 90 degrees counter-clockwise: the white half runs from the
+  // origin up to y 250, the black one on up to y 200.
+  for (double angle : {90.0, 90.1, 89.9, 90.2}) {
+    draw([&](Canvas& c) { c.sprite(halves, 0, 400, 300, 1, 1, angle, c_white, 1); });
+    const SurfacePixels p = pixels();
+    EXPECT_TRUE(near_rgb(p.at(400, 275), 255, 255, 255, 30)) << angle;
+    EXPECT_TRUE(near_rgb(p.at(400, 225), 0, 0, 0, 30)) << angle;
+    EXPECT_TRUE(near_rgb(p.at(400, 320), 0, 255, 0, 30)) << angle;
+    EXPECT_TRUE(near_rgb(p.at(440, 275), 0, 255, 0, 30)) << angle;
+  }
+  EXPECT_EQ(stats().turned_made, 1u);
+  draw([&](Canvas& c) { c.sprite(halves, 0, 400, 300, 1, 1, 91, c_white, 1); });
+  EXPECT_EQ(stats().turned_made, 2u);
+}
+
+TEST_F(FrameCost, DrawsFarLargerThanTheSurfaceAreClippedToIt) {
+  // The backdrop of a 1 x 16384 screen: 800 x 13,107,200 pixels; the plain copy shows its part.
+  draw([&](Canvas& c) { c.sprite(halves, 0, 0, 0, 8, 327680, 0, c_white, 1); });
+  const SurfacePixels p = pixels();
+  EXPECT_TRUE(near_rgb(p.at(200, 300), 255, 255, 255, 40));
+  EXPECT_TRUE(near_rgb(p.at(600, 300), 0, 0, 0, 40));
+  // Mirrored, turned, as a part and as text: none allocates for the whole (the sanitizer build
+  // fails the test if one does), and the frame is drawn.
+  draw([&](Canvas& c) {
+    c.sprite(halves, 0, 800, 0, -8, 327680, 0, c_white, 0.5);
+    c.sprite(halves, 0, 400, 300, 8, 327680, 30, c_white, 0.5);
+    c.sprite_part(halves, 0, 0, 0, 100, 40, 0, -6553600, 8, 327680, c_white, 0.5);
+    c.sprite_part(halves, 0, 0, 0, 100, 40, 800, -6553600, -8, 327680, c_white, 0.5);
+    c.set_font(name_font);
+    c.text_transformed(0, 0, "HUGE", 2000, 2000, 0);
+    c.text_transformed(0, 0, "HUGE", 2000, 2000, 30);
+  });
+  EXPECT_EQ(stats().presents, 2u);
+}
+
+}  // namespace
+}  // namespace heartfill::test
