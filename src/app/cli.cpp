@@ -52,8 +52,9 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
       o.sample = true;
       continue;
     }
-    static const std::set<std::string> with_value = {"--display", "--storage", "--seed", "--frames",
-                                                     "--log",     "--script",  "--ads",  "--promo"};
+    static const std::set<std::string> with_value = {"--display", "--storage", "--seed",
+                                                     "--frames",  "--log",     "--script",
+                                                     "--ads",     "--promo",   "--state-file"};
     if (!with_value.count(a)) return "unknown option " + a;
     if (i + 1 >= args.size()) return a + " needs a value";
     const std::string& v = args[++i];
@@ -97,6 +98,9 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
       if (v != "test" && v != "none" && v != "fail")
         return "--ads takes test, none or fail (got '" + v + "')";
       o.ads = v;
+    } else if (a == "--state-file") {
+      if (v.empty()) return "--state-file needs a file";
+      o.state_file = v;
     } else if (a == "--promo") {
       if (v.empty()) return "--promo needs an address";
       o.promo = v;
@@ -106,6 +110,7 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
     out = o;
     return std::nullopt;
   }
+  if (!o.state_file.empty() && o.script.empty()) return "--state-file needs --script FILE";
   if (o.offscreen && o.script.empty() && !o.frames)
     return "--offscreen needs --script FILE or --frames N, or the run would never end";
   out = o;
@@ -121,11 +126,13 @@ std::string cli_usage() {
          "  --offscreen       draw on an off-screen surface; needs no display\n"
          "  --script FILE     run the input script FILE; the run ends with it\n"
          "  --frames N        run N steps and end; with --script, at most N steps\n"
-         "  --display WxH     the display size in pixels to report (default: the desktop's;\n"
-         "                    720x1280 off-screen)\n"
+         "  --display WxH     the display size in pixels to report (default: a phone-shaped\n"
+         "                    window, 9:19.5, 90 % of the desktop's height; 720x1280 off-screen)\n"
          "  --storage DIR     the storage area (default: the system's place for app data)\n"
          "  --seed N          seed the random numbers with N, so a run repeats\n"
          "  --log FILE        write the debug log to FILE instead of standard error\n"
+         "  --state-file FILE write the script's state lines to FILE; standard output gets\n"
+         "                    one readable line for each (language, names, score, verdict)\n"
          "  --sample          show the sample sheet of fonts and art instead of the app\n"
          "  --ads MODE        the test ad network: test, none or fail\n"
          "  --promo URL       the promotion server's address\n"

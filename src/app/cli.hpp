@@ -1,7 +1,8 @@
 // The program's command line (everything but `heartfill score ...`, which cli_score handles):
 //
 //   heartfill [--offscreen] [--script FILE] [--frames N] [--display WxH] [--storage DIR]
-//             [--seed N] [--log FILE] [--sample] [--ads test|none|fail] [--promo URL] [--help]
+//             [--seed N] [--log FILE] [--state-file FILE] [--sample] [--ads test|none|fail]
+//             [--promo URL] [--help]
 //
 // Every option is given at most once. --offscreen needs --script or --frames, since nothing
 // else would end the run. With --script, --frames bounds the run: a script that has not ended
@@ -27,8 +28,9 @@ struct CliOptions {
   std::optional<long long> frames;
   std::string log_file;
   std::string script;
-  std::string ads;    // test, none or fail; empty when not given
-  std::string promo;  // the promotion server's address; empty when not given
+  std::string state_file;  // where a script's state lines go; empty: standard output
+  std::string ads;         // test, none or fail; empty when not given
+  std::string promo;       // the promotion server's address; empty when not given
 };
 
 // Parses the arguments after the program name. Returns the reason when they are bad.

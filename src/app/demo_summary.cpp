@@ -1,6 +1,8 @@
 #include "app/demo_summary.hpp"
 
+#include "core/language_table.hpp"
 #include "platform/debug.hpp"
+#include "state/globals.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/text_field_her.hpp"
 #include "ui/text_field_his.hpp"
@@ -15,6 +17,11 @@ std::string demo_summary(Runtime& rt) {
   const std::string names = his->myTXT + " + " + her->myTXT + ": ";
   if (heart->created != 1) return names + "no result";
   return names + format_number(heart->max_val) + "% " + heart->text;
+}
+
+std::string demo_language_line(Runtime& rt) {
+  const Globals& g = globals(rt);
+  return g.text.entry(g.row(), core::e_name) + ": " + demo_summary(rt);
 }
 
 }  // namespace heartfill

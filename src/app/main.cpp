@@ -81,15 +81,43 @@ int run(const CliOptions& o) {
   rt.start();
 
   if (!o.script.empty()) {
-    ScriptRunner runner(rt, make_script_hooks(rt), std::cout, std::cerr);
+    // With --state-file the state lines (JSON, for programs) go to that file, and standard
+    // output gets a line for people in their place.
+    std::ofstream state_file;
+    ScriptHooks hooks = make_script_hooks(rt);
+    if (!o.state_file.empty()) {
+      state_file.open(o.state_file, std::ios::trunc);
+      if (!state_file) {
+        std::cerr << "heartfill: cannot write the state file " << o.state_file << "\n";
+        return 2;
+      }
+      hooks.state = [&rt, json = hooks.state] {
+        std::cout << demo_language_line(rt) << std::endl;
+        return json();
+      };
+    }
+    ScriptRunner runner(rt, std::move(hooks), o.state_file.empty() ? std::cout : state_file,
+                        std::cerr);
     runner.step_hook = [&rt, &host] {
       rt.step();
       host->wait_for_frame();
     };
     runner.max_steps = o.frames;
     const int status = runner.run(script);
+    if (state_file.is_open()) {
+      state_file.close();
+      if (!state_file) {
+        std::cerr << "heartfill: cannot write the state file " << o.state_file << "\n";
+        return 1;
+      }
+      if (!std::cout) {
+        std::cerr << "heartfill: cannot write to standard output\n";
+        return 1;
+      }
+    }
     // One line on what the run came to: the names, the score and the verdict on the screen.
-    if (status == 0 && !o.sample) {
+    // A run with --state-file has said it after each state line already.
+    if (status == 0 && !o.sample && o.state_file.empty()) {
       std::cout << "summary: " << demo_summary(rt) << std::endl;
       if (!std::cout) {
         std::cerr << "heartfill: cannot write the summary to standard output\n";

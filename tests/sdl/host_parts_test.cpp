@@ -152,7 +152,7 @@ TEST(CommandLine, GoodCommandLines) {
   CliOptions o;
   ASSERT_EQ(parse_cli({"--offscreen", "--script", "s.txt", "--display", "720x1280", "--storage",
                        "/tmp/x", "--seed", "42", "--log", "l.txt", "--sample", "--ads", "fail",
-                       "--promo", "http://127.0.0.1:1/p"},
+                       "--promo", "http://127.0.0.1:1/p", "--state-file", "st.jsonl"},
                       o),
             std::nullopt);
   EXPECT_TRUE(o.offscreen);
@@ -166,6 +166,7 @@ TEST(CommandLine, GoodCommandLines) {
   EXPECT_EQ(o.log_file, "l.txt");
   EXPECT_EQ(o.ads, "fail");
   EXPECT_EQ(o.promo, "http://127.0.0.1:1/p");
+  EXPECT_EQ(o.state_file, "st.jsonl");
 
   CliOptions w;
   ASSERT_EQ(parse_cli({}, w), std::nullopt);
@@ -202,6 +203,8 @@ TEST(CommandLine, BadCommandLinesSayWhy) {
       {{"--script"}, "--script needs a value"},
       {{"--seed", "1", "--seed", "2"}, "--seed is given twice"},
       {{"--colour"}, "unknown option --colour"},
+      {{"--offscreen", "--frames", "5", "--state-file", "s.jsonl"}, "--state-file needs --script"},
+      {{"--offscreen", "--script", "s.txt", "--state-file", ""}, "--state-file needs a file"},
       {{"extra"}, "unexpected argument 'extra'"},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -132,6 +133,32 @@ TEST_F(Program, StandardOutputThatCannotBeWrittenFails) {
                                     "", "/dev/full");
   EXPECT_EQ(state.status, 1);
   EXPECT_NE(state.err.find("line 2: cannot write the state line"), std::string::npos) << state.err;
+}
+
+// With --state-file the JSON state lines go to the file and standard output reads as text: one
+// line a state, in the language shown, with both names, the score and the verdict.
+TEST_F(Program, StateLinesGoToTheirFileAndPeopleGetALineEach) {
+  const auto states = dir.path() / "states.jsonl";
+  const Outcome r = run_program(
+      {"--offscreen", "--seed", "1", "--storage", (dir.path() / "st").string(), "--state-file",
+       states.string(), "--script",
+       script("wait 45\ntap o_text_field_his\ntype ROMEO\ntap o_text_field_her\ntype JULIET\n"
+              "tap o_ok\nwait 2\nstate\ntap o_center_heart\nwait 105\nstate\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "English: ROMEO + JULIET: no result\n"
+            "English: ROMEO + JULIET: 56% You are well on your way to a common goal.\n");
+  const std::string json = read_file(states);
+  ASSERT_EQ(std::count(json.begin(), json.end(), '\n'), 2) << json;
+  EXPECT_EQ(json.rfind("{\"step\":", 0), 0u) << json;
+  EXPECT_NE(json.find("\"max_val\":56"), std::string::npos) << json;
+
+  const Outcome unwritable = run_program(
+      {"--offscreen", "--storage", (dir.path() / "st2").string(), "--state-file",
+       (dir.path() / "no" / "such" / "x.jsonl").string(), "--script", script("wait 1\nstate\n")});
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_NE(unwritable.err.find("cannot write the state file"), std::string::npos)
+      << unwritable.err;
 }
 
 // --frames bounds a scripted run however long its waits.

@@ -26,8 +26,8 @@ namespace heartfill {
 
 struct SdlHostOptions {
   bool offscreen = false;
-  // The display size to report (--display WxH). Default: the desktop's in a window, 720 x 1280
-  // off-screen.
+  // The display size to report (--display WxH). Default: in a window a phone-shaped one
+  // (window_shape.hpp), off-screen 720 x 1280.
   std::optional<Size> display;
   std::string storage_dir;  // empty: SDL_GetPrefPath
   std::string assets_dir;   // holds fonts.txt and art/
