@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/press_counter.hpp"
 #include "app/app.hpp"
 #include "app/state_json.hpp"
 #include "app_world.hpp"
@@ -28,15 +29,6 @@ const std::string ios_page = std::string(build::promo_ios_store_web) + "/app/";
 
 constexpr const char* promo = "http://127.0.0.1:9/app_promo/";
 constexpr const char* promoted = "com.example.promoted";
-
-// An element below the advert: a 100 x 100 block at (250, 350) that counts the presses it gets.
-class PressCounter : public Element {
- public:
-  HF_KIND(o_press_counter, Element)
-  void on_create() override { sprite_index = rt().sprite("VOKs_white_block"); }
-  void on_tap_pressed() override { ++presses; }
-  int presses = 0;
-};
 
 std::vector<RoomDef> house_rooms(double w, double h) {
   View v;

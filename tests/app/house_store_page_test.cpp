@@ -44,6 +44,10 @@ const std::vector<HostileId> hostile_ids = {
     {"plus_and_semicolon", "com.a+b;c", "com.a%2Bb%3Bc", "com.a%2Bb%3Bc"},
 };
 
+void PrintTo(const HostileId& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class StorePage : public ::testing::TestWithParam<HostileId> {};
 
 TEST_P(StorePage, TheIdStaysOneValueOfTheStoresAddress) {

@@ -17,6 +17,9 @@ struct Transfer {
   std::function<std::optional<std::string>(std::string_view)> check_head;
   bool head_checked = false;
   std::string refused;  // why the transfer was cut, when it was
+  std::size_t bytes_per_poll = 0;
+  std::size_t taken_this_poll = 0;
+  bool paused = false;
 };
 
 std::string too_long(std::size_t cap) {
@@ -37,6 +40,12 @@ bool head_passes(Transfer& t) {
 std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
+  // This poll's share is taken: the library keeps the data until the next poll resumes it.
+  if (t->bytes_per_poll > 0 && t->taken_this_poll >= t->bytes_per_poll) {
+    t->paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  t->taken_this_poll += n;
   // The library's own size limit does not stop a transfer already running, so the cap is
   // enforced here: returning less than n aborts the transfer.
   if (t->body.size() + n > t->max_body) {
@@ -68,6 +77,10 @@ struct HttpClient::Impl {
     t->max_body = limits.max_body;
     t->head_bytes = limits.head_bytes;
     t->check_head = limits.check_head;
+    t->bytes_per_poll = limits.bytes_per_poll;
+    // Room for the longest body allowed, so that growing never copies what came before (the
+    // memory is only touched as bytes arrive).
+    t->body.reserve(limits.max_body);
     CURL* e = multi ? curl_easy_init() : nullptr;
     if (!e) {
       failed_to_start.push_back({id, false, 0, {}, "the HTTP library is not available"});
@@ -133,6 +146,15 @@ std::vector<HttpResult> HttpClient::poll() {
   std::vector<HttpResult> done = std::move(impl_->failed_to_start);
   impl_->failed_to_start.clear();
   if (!impl_->multi || impl_->running.empty()) return done;
+  // A new poll, a new share for every transfer; resuming a paused one may deliver its kept data
+  // at once.
+  for (auto& [easy, t] : impl_->running) {
+    t->taken_this_poll = 0;
+    if (t->paused) {
+      t->paused = false;
+      curl_easy_pause(easy, CURLPAUSE_CONT);
+    }
+  }
   int still = 0;
   curl_multi_perform(impl_->multi, &still);
   int left = 0;

@@ -22,6 +22,9 @@ struct HttpLimits {
   long low_speed_seconds = 15;  // ... for this long is dropped
   long max_redirects = 3;
   std::size_t max_body = 1 << 20;  // bytes; a longer body fails the request
+  // At most about this many bytes are taken in per poll (0: no limit); the transfer pauses until
+  // the next poll, so that a fast server cannot make one frame copy megabytes.
+  std::size_t bytes_per_poll = 0;
   // Once the body holds head_bytes (or ends shorter), check_head sees it and may refuse the
   // rest: a reason cuts the transfer at once.
   std::size_t head_bytes = 0;

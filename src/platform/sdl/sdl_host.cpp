@@ -66,6 +66,8 @@ std::optional<std::string> refuse_png(std::string_view head) {
 sdl::HttpLimits image_limits(const SdlHostOptions& o) {
   sdl::HttpLimits l = limits_of(o);
   l.max_body = sdl::max_picture_bytes;
+  // 8 MiB in some thirty frames on a fast link, a small part of each.
+  l.bytes_per_poll = 256 << 10;
   l.head_bytes = sdl::png_head_bytes;
   l.check_head = refuse_png;
   return l;
