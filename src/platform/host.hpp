@@ -8,6 +8,8 @@
 
 #include "platform/ads_extension.hpp"
 #include "platform/canvas.hpp"
+#include "platform/input_event.hpp"
+#include "platform/modal_panels.hpp"
 #include "platform/storage.hpp"
 #include "platform/types.hpp"
 
@@ -19,9 +21,17 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Called at the start of every frame: advance the clock, deliver OS input through
-  // Runtime::push_input and finished async work through Runtime::post_async.
+  // Called at the start of every frame: advance the clock, send the input (the system's and the
+  // injected) through panels().route, step the shown panel, and deliver finished async work
+  // through Runtime::post_async.
   virtual void pump(Runtime& rt) = 0;
+  // Input as if it came from the system, in pixels of the reported window: taken in at the next
+  // pump and routed exactly as the system's own input, so an open modal panel takes its part.
+  // Scripts and tests drive the app through this, never through Runtime::push_input.
+  virtual void inject(const InputEvent& event) = 0;
+  // The modal panels the host shows over the app (modal_panel.hpp states their contract). The
+  // host draws the shown one over every frame it presents.
+  virtual ModalPanels& panels() = 0;
   // Monotonic real time in seconds; tweens run on it.
   virtual double seconds() = 0;
 
@@ -40,10 +50,12 @@ class Host {
   // the sprite table); the image_loaded record carries "id" = into and "status" (0 ok, -1 not).
   virtual void load_image(const std::string& url, SpriteId into) = 0;
   virtual void free_picture(SpriteId /*id*/) {}
-  // Asks a yes/no question; the dialog record carries "id" and "status" (1 yes, 0 no).
+  // Asks a yes/no question as a modal QuestionPanel (panels().ask_question); the dialog record
+  // carries "id" (the returned handle) and "status" (1 yes, 0 no). The back key answers "no".
   virtual int ask_question(const std::string& text) = 0;
-  // The open question's text, if one is open; answering it (scripts, tests) posts its record.
+  // The open question's text, if one is open.
   virtual std::optional<std::string> open_question() = 0;
+  // Answers the open question at once (tests); scripts press its buttons instead.
   virtual bool answer_question(bool yes) = 0;
 
   // The mobile-ads extension (ads_extension.hpp); its events arrive as AsyncKind::ads records.

@@ -88,14 +88,6 @@ struct TouchState {
   double y = 0;
 };
 
-// Raw input from the host, in window pixels.
-struct InputEvent {
-  enum class Type { press, move, release, key };
-  Type type = Type::move;
-  double x = 0, y = 0;
-  int key = 0;
-};
-
 // The largest rendering surface a host makes, in pixels a side. The runtime's transform and the
 // host's surface must agree, so a screen whose fit needs a larger surface is refused before the
 // run starts (the command line checks --display against it).
@@ -215,6 +207,9 @@ class Runtime {
   void layout_to_window(double lx, double ly, double& wx, double& wy) const;
 
   // --- input ------------------------------------------------------------------------------
+  // Input for the elements, folded in at the next step. Only a host's input path calls this
+  // (ModalPanels::route): everything else injects through Host::inject, so that an open modal
+  // panel takes what is its own.
   void push_input(const InputEvent& ev) { pending_input_.push_back(ev); }
   const TouchState& touch() const { return touch_; }
   // Whether the layout point lies in the element's sprite rectangle (origin, scale, angle).

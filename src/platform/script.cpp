@@ -184,19 +184,19 @@ bool ScriptRunner::out_of_steps() const {
 void ScriptRunner::press(double lx, double ly) {
   double wx, wy;
   rt_.layout_to_window(lx, ly, wx, wy);
-  rt_.push_input({InputEvent::Type::press, wx, wy, 0});
+  rt_.host().inject({InputEvent::Type::press, wx, wy, 0});
 }
 
 void ScriptRunner::move(double lx, double ly) {
   double wx, wy;
   rt_.layout_to_window(lx, ly, wx, wy);
-  rt_.push_input({InputEvent::Type::move, wx, wy, 0});
+  rt_.host().inject({InputEvent::Type::move, wx, wy, 0});
 }
 
 void ScriptRunner::release(double lx, double ly) {
   double wx, wy;
   rt_.layout_to_window(lx, ly, wx, wy);
-  rt_.push_input({InputEvent::Type::release, wx, wy, 0});
+  rt_.host().inject({InputEvent::Type::release, wx, wy, 0});
 }
 
 void ScriptRunner::tap(double lx, double ly) {
@@ -266,13 +266,17 @@ int ScriptRunner::run(const Script& script) {
         break;
       }
       case ScriptLine::Op::key:
-        rt_.push_input({InputEvent::Type::key, 0, 0, l.key});
+        rt_.host().inject({InputEvent::Type::key, 0, 0, l.key});
         step();
         break;
-      case ScriptLine::Op::answer:
-        if (!rt_.host().answer_question(l.yes)) return fail("no question is open to answer");
-        step();
+      case ScriptLine::Op::answer: {
+        // A tap on the open question's button, through the host's input path like any tap.
+        if (!rt_.host().open_question()) return fail("no question is open to answer");
+        const auto button = rt_.host().panels().button(rt_, l.yes ? "yes" : "no");
+        if (!button) return fail("the panel in front of the question has no such button");
+        tap(button->x, button->y);
         break;
+      }
       case ScriptLine::Op::shot:
         if (!rt_.host().save_png(l.text)) return fail("could not write the picture " + l.text);
         break;

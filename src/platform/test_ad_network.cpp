@@ -297,7 +297,7 @@ std::vector<DrawCmd> TestAdNetwork::draw_banner(const Rect& where, TextMetrics& 
   return out;
 }
 
-std::vector<DrawCmd> advert_layer(const Runtime& rt, const TestAdNetwork& network, const Rect& view,
+std::vector<DrawCmd> banner_layer(const Runtime& rt, const TestAdNetwork& network,
                                   TextMetrics& metrics) {
   std::vector<DrawCmd> out;
   if (const auto b = network.placed_banner()) {
@@ -306,7 +306,6 @@ std::vector<DrawCmd> advert_layer(const Runtime& rt, const TestAdNetwork& networ
     rt.window_to_layout(b->x + b->w, b->y + b->h, x2, y2);
     out = network.draw_banner(Rect{x1, y1, x2 - x1, y2 - y1}, metrics);
   }
-  for (DrawCmd& c : network.draw_panel(view, metrics)) out.push_back(std::move(c));
   return out;
 }
 

@@ -85,7 +85,7 @@ class TestAdNetwork : public AdsExtension {
   std::optional<Rect> placed_banner() const override;
   std::string showing() const override;
 
-  // --- what the hosts draw and route ---
+  // --- what the advert's modal panel (AdvertPanel) draws and routes ---
   bool panel_open() const { return showing_.has_value(); }
   std::optional<Kind> shown() const { return showing_; }
   int video_steps_left() const { return video_left_; }
@@ -134,9 +134,10 @@ class TestAdNetwork : public AdsExtension {
 
 class Runtime;
 
-// What both hosts draw over the app's frame: the placed banner (display pixels taken through
-// the runtime's window mapping; a desktop's window is its display), then the open panel.
-std::vector<DrawCmd> advert_layer(const Runtime& rt, const TestAdNetwork& network, const Rect& view,
+// What both hosts draw over the app's frame, under the modal panels: the placed banner (display
+// pixels taken through the runtime's window mapping; a desktop's window is its display). The
+// shown advert is drawn as a modal panel (AdvertPanel).
+std::vector<DrawCmd> banner_layer(const Runtime& rt, const TestAdNetwork& network,
                                   TextMetrics& metrics);
 
 }  // namespace heartfill

@@ -35,6 +35,11 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
+struct LayoutPoint {
+  double x = 0;
+  double y = 0;
+};
+
 struct Rect {
   double x = 0;
   double y = 0;

@@ -13,6 +13,7 @@
 #include "shell/shell_layout.hpp"
 #include "shell/up_scale2_land.hpp"
 #include "state/globals.hpp"
+#include "ui/question_look.hpp"
 
 namespace heartfill {
 namespace {
@@ -80,6 +81,8 @@ void VOKo_init::on_create() {
   g.pub_location = links.pub_location;
   g.facebook_page = links.facebook_page;
   g.twitter_page = links.twitter_page;
+  // The host draws the rate prompt's question in the app's look.
+  r.host().panels().question_style = ui::question_look();
 
   // 5. The rate-prompt state holder, before the file is read so that the file's counters win.
   r.create<VOKo_rate_init>(x, y, shell_layout::rate_init_depth);

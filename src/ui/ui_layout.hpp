@@ -28,6 +28,9 @@ inline constexpr Colour colour_zop_tint = c_gray;   // a selectable dimmed butto
 inline constexpr Colour colour_close_tint = c_red;  // the dialog panel's close button
 inline constexpr Colour colour_dialog_body = make_colour(20, 20, 20);
 inline constexpr Colour colour_dialog_rim = c_white;
+inline constexpr Colour colour_question_yes = make_colour(224, 36, 94);  // the heart's rose
+inline constexpr Colour colour_question_no = c_gray;
+inline constexpr Colour colour_question_text = c_white;
 
 // --- the text column: the names and the verdict centre on this x, wherever their art stands ---
 inline constexpr double text_column_x = 400;
@@ -113,6 +116,14 @@ inline constexpr double dialog_shadow_alpha = 0.5;
 inline constexpr double dialog_rim = 5;
 inline constexpr double dialog_rim_alpha = 0.1;
 inline constexpr double dialog_body_alpha = 0.9;
+
+// --- the yes/no question, which the host draws in the dialog panel's look (question_look) ----
+inline constexpr double question_width = 620;
+inline constexpr double question_margin = 40;  // from the view's edges, around the text
+inline constexpr double question_button_width = 220;
+inline constexpr double question_button_height = 90;
+inline constexpr double question_button_gap = 40;
+inline constexpr double question_shade_alpha = 0.5;  // the screen behind it is dimmed
 
 // --- the settings icon -------------------------------------------------------------------------
 inline constexpr double settings_badge_dy = -80;  // sprite16 is drawn 80 above the icon

@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <sstream>
 #include <thread>
 
+#include "app/app.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "sdl_test_support.hpp"
+#include "shell/rate_init.hpp"
 
 namespace heartfill::test {
 namespace {
@@ -292,6 +296,70 @@ TEST_F(Program, AScriptDrivesTheAppInAWindow) {
   ASSERT_TRUE(size);
   EXPECT_GT(size->width, 0u);
   EXPECT_GT(png.size(), 10000u);  // a drawn screen, not a blank one
+}
+
+// Where the program's own host will draw the rate question's Yes button on the default
+// off-screen display, in layout units: the same app, host and fonts, run in this process.
+LayoutPoint rate_question_yes() {
+  OffscreenHost host;
+  Runtime rt(*host.host, load_sprites(HEARTFILL_ASSETS), make_rooms(), make_app_state());
+  host.host->attach(rt);
+  rt.start();
+  for (int i = 0; i < 45; ++i) rt.step();
+  host.host->ask_question(rate_question_text);
+  return host.host->panels().button(rt, "yes").value();
+}
+
+std::string::size_type count_of(const std::string& text, const std::string& what) {
+  std::string::size_type n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// With the rate question open (the third start), the real program's taps and back key go to the
+// question: a bottom-bar button and a name field do nothing, the back key answers "no" and the
+// app runs on; a tap on Yes answers "yes" and opens the rating page.
+TEST_F(Program, WhileTheRateQuestionIsOpenOnlyItsButtonsAndTheBackKeyAct) {
+  const std::string storage = (dir.path() / "st").string();
+  const std::string quit = script("wait 45\nquit\n");
+  for (int start = 1; start <= 2; ++start)
+    ASSERT_EQ(run_program({"--offscreen", "--script", quit, "--storage", storage}).status, 0);
+  const std::string storage_copy = (dir.path() / "st-copy").string();
+  std::filesystem::copy(storage, storage_copy);
+
+  const auto log = dir.path() / "no.log";
+  const Outcome no =
+      run_program({"--offscreen", "--storage", storage, "--log", log.string(), "--script",
+                   script("wait 45\nstate\ntap VOKo_facebook\ntap o_text_field_his\nwait 2\nstate\n"
+                          "key back\nwait 2\nstate\nwait 10\nstate\n")});
+  ASSERT_EQ(no.status, 0) << no.err;
+  std::vector<std::string> lines;  // the state lines
+  std::istringstream in(no.out);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("{")) lines.push_back(line);
+  ASSERT_GE(lines.size(), 4u) << no.out;
+  const std::string asked = std::string("\"question\":") + "\"" + rate_question_text + "\"";
+  EXPECT_NE(lines[0].find(asked), std::string::npos) << lines[0];
+  // The taps on the facebook button and the his-name field did nothing.
+  EXPECT_NE(lines[1].find(asked), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("\"keyboard\":false"), std::string::npos) << lines[1];
+  EXPECT_EQ(count_of(read_file(log), "open_url"), 0u) << read_file(log);
+  // The back key answered "no": the question is gone, the count starts again, the app went on.
+  EXPECT_NE(lines[2].find("\"question\":null"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("\"rate_enabled\":1,\"rate_count\":0"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("\"room\":\"main\""), std::string::npos) << lines[3];
+  EXPECT_NE(no.out.find("summary: "), std::string::npos) << no.out;
+
+  const LayoutPoint yes = rate_question_yes();
+  const auto yes_log = dir.path() / "yes.log";
+  const Outcome answered =
+      run_program({"--offscreen", "--storage", storage_copy, "--log", yes_log.string(), "--script",
+                   script("wait 45\ntap " + std::to_string(yes.x) + " " + std::to_string(yes.y) +
+                          "\nwait 2\nstate\n")});
+  ASSERT_EQ(answered.status, 0) << answered.err;
+  EXPECT_NE(answered.out.find("\"question\":null"), std::string::npos) << answered.out;
+  EXPECT_NE(answered.out.find("\"rate_enabled\":0"), std::string::npos) << answered.out;
+  EXPECT_EQ(count_of(read_file(yes_log), "open_url"), 1u) << read_file(yes_log);
 }
 
 }  // namespace

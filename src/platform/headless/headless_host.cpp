@@ -1,5 +1,6 @@
 #include "platform/headless/headless_host.hpp"
 
+#include "platform/advert_panel.hpp"
 #include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
 
@@ -44,16 +45,16 @@ void HeadlessHost::set_ads_mode(AdsMode mode) {
 HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::press(double wx, double wy) {
-  input_.push_back({InputEvent::Type::press, wx, wy, 0});
+  inject({InputEvent::Type::press, wx, wy, 0});
 }
 void HeadlessHost::move(double wx, double wy) {
-  input_.push_back({InputEvent::Type::move, wx, wy, 0});
+  inject({InputEvent::Type::move, wx, wy, 0});
 }
 void HeadlessHost::release(double wx, double wy) {
-  input_.push_back({InputEvent::Type::release, wx, wy, 0});
+  inject({InputEvent::Type::release, wx, wy, 0});
 }
 void HeadlessHost::key(int code) {
-  input_.push_back({InputEvent::Type::key, 0, 0, code});
+  inject({InputEvent::Type::key, 0, 0, code});
 }
 
 void HeadlessHost::post(AsyncKind kind, AsyncRecord record) {
@@ -70,30 +71,18 @@ void HeadlessHost::finish_image(Runtime& rt, SpriteId into, bool ok, double w, d
 void HeadlessHost::pump(Runtime& rt) {
   rt_ = &rt;
   clock_ += step_seconds;
+  sync_advert_panel(panels_, ad_network);
   while (!input_.empty()) {
-    deliver(rt, input_.front());
+    const InputEvent event = input_.front();
     input_.pop_front();
+    panels_.route(rt, event);
   }
   ad_network.step();
+  panels_.step(rt);
   while (!async_.empty()) {
     rt.post_async(async_.front().first, std::move(async_.front().second));
     async_.pop_front();
   }
-}
-
-void HeadlessHost::deliver(Runtime& rt, const InputEvent& ev) {
-  if (!ad_network.panel_open()) {
-    rt.push_input(ev);
-    return;
-  }
-  if (ev.type == InputEvent::Type::key) {
-    if (ev.key == key_back) ad_network.close();
-    return;
-  }
-  double lx = 0, ly = 0;
-  rt.window_to_layout(ev.x, ev.y, lx, ly);
-  if (ev.type == InputEvent::Type::press) ad_network.press(lx, ly, rt.view_rect());
-  if (ev.type == InputEvent::Type::release) ad_network.release(lx, ly, rt.view_rect());
 }
 
 Storage& HeadlessHost::storage() {
@@ -128,7 +117,7 @@ void HeadlessHost::load_image(const std::string& url, SpriteId into) {
 int HeadlessHost::ask_question(const std::string& text) {
   const int id = next_handle_++;
   questions.push_back(text);
-  question_ = std::make_pair(id, text);
+  panels_.ask_question(id, text);
   if (!question_answers.empty()) {
     const bool yes = question_answers.front();
     question_answers.pop_front();
@@ -138,23 +127,20 @@ int HeadlessHost::ask_question(const std::string& text) {
 }
 
 std::optional<std::string> HeadlessHost::open_question() {
-  if (!question_) return std::nullopt;
-  return question_->second;
+  return panels_.question_text();
 }
 
 bool HeadlessHost::answer_question(bool yes) {
-  if (!question_) return false;
-  AsyncRecord r;
-  r.set("id", static_cast<double>(question_->first)).set("status", yes ? 1.0 : 0.0);
-  question_.reset();
-  post(AsyncKind::dialog, std::move(r));
-  return true;
+  return panels_.answer_question(yes, fixed_metrics);
 }
 
 void HeadlessHost::present(const DrawList& list) {
   last_ = list;
-  if (!rt_) return;
-  for (DrawCmd& c : advert_layer(*rt_, ad_network, list.transform.view, fixed_metrics))
+  sync_advert_panel(panels_, ad_network);
+  if (rt_)
+    for (DrawCmd& c : banner_layer(*rt_, ad_network, fixed_metrics))
+      last_.commands.push_back(std::move(c));
+  for (DrawCmd& c : panels_.draw(list.transform.view, fixed_metrics))
     last_.commands.push_back(std::move(c));
 }
 

@@ -43,7 +43,7 @@ class HeadlessHost : public Host {
   OsType os = OsType::linux;
   FixedMetrics fixed_metrics;
 
-  // Input, in window pixels (delivered at the next pump).
+  // Input, in window pixels (routed at the next pump, as inject does).
   void press(double wx, double wy);
   void move(double wx, double wy);
   void release(double wx, double wy);
@@ -84,14 +84,16 @@ class HeadlessHost : public Host {
   const DrawList& last_frame() const { return last_; }
 
   // The ads extension: the test ad network (mode none unless a test sets another before the
-  // app starts), or `ads_fake` when a test sets one. While the network shows an advert its
-  // panel takes every pointer event and the back key, as the SDL host's does.
+  // app starts), or `ads_fake` when a test sets one. A shown advert is a modal panel
+  // (AdvertPanel) among panels().
   TestAdNetwork ad_network;
   AdsExtension* ads_fake = nullptr;
   void set_ads_mode(AdsMode mode);
 
   // --- Host ---
   void pump(Runtime& rt) override;
+  void inject(const InputEvent& event) override { input_.push_back(event); }
+  ModalPanels& panels() override { return panels_; }
   double seconds() override { return clock_; }
   Size window_size() override { return window; }
   Size display_size() override { return display; }
@@ -108,8 +110,8 @@ class HeadlessHost : public Host {
   void open_url(const std::string& url) override { opened_urls.push_back(url); }
   void end_app() override { ended_ = true; }
   bool ended() const override { return ended_; }
-  // Keeps the frame, with the test network's banner and panel drawn over it as the SDL host
-  // draws them.
+  // Keeps the frame, with the test network's banner and the shown modal panel drawn over it as
+  // the SDL host draws them.
   void present(const DrawList& list) override;
   bool save_png(const std::string& path) override;
 
@@ -118,9 +120,9 @@ class HeadlessHost : public Host {
   double clock_ = 0;
   bool ended_ = false;
   int next_handle_ = 1;
-  std::optional<std::pair<int, std::string>> question_;
+  ModalPanels panels_{
+      [this](AsyncKind kind, AsyncRecord record) { post(kind, std::move(record)); }};
   Runtime* rt_ = nullptr;  // the runtime of the last pump, for scripted image results
-  void deliver(Runtime& rt, const InputEvent& ev);
 
   std::deque<InputEvent> input_;
   std::deque<std::pair<AsyncKind, AsyncRecord>> async_;

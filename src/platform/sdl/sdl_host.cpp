@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 
+#include "platform/advert_panel.hpp"
 #include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
 #include "platform/runtime.hpp"
@@ -19,7 +20,6 @@
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/picture_decoder.hpp"
 #include "platform/sdl/png_header.hpp"
-#include "platform/sdl/question_panel.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
 #include "platform/sdl/window_shape.hpp"
 
@@ -132,8 +132,11 @@ struct SdlHost::Impl {
   std::unique_ptr<sdl::PictureDecoder> decoder = std::make_unique<sdl::PictureDecoder>();
   const SpriteTable* sprites = nullptr;
   Runtime* rt = nullptr;
-  sdl::QuestionPanel panel;
   std::unique_ptr<TestAdNetwork> ad_net;
+  ModalPanels panels{[this](AsyncKind kind, AsyncRecord record) {
+    pending.emplace_back(kind, std::move(record));
+  }};
+  std::deque<InputEvent> injected;
   ViewTransform last_transform;
   bool presented = false;
   RenderStats stats_before;  // counted by renderers made before the current one
@@ -157,10 +160,7 @@ struct SdlHost::Impl {
   std::deque<std::pair<AsyncKind, AsyncRecord>> pending;
   std::vector<std::string> opened;
 
-  // Pointer state: who gets the rest of a press (the panel or the app), and the first finger.
-  enum class Target { app, question, advert };
-  bool pointer_down = false;
-  Target pointer_target = Target::app;
+  // The first finger, followed until it lifts.
   bool finger_active = false;
   SDL_FingerID finger = 0;
 
@@ -293,60 +293,11 @@ struct SdlHost::Impl {
     ay = oy2 + sy * s2;
   }
 
-  Rect panel_view() const { return last_transform.view; }
-
+  // A pointer event of the real window, into the one input path.
   void pointer(InputEvent::Type type, double x, double y, Runtime& r) {
     double ax, ay;
     to_app_window(x, y, ax, ay);
-    app_pointer(type, ax, ay, r);
-  }
-
-  // A pointer event at a pixel of the reported window.
-  void app_pointer(InputEvent::Type type, double ax, double ay, Runtime& r) {
-    if (type == InputEvent::Type::press) {
-      pointer_down = true;
-      pointer_target = ad_net->panel_open() ? Target::advert
-                       : panel.is_open()    ? Target::question
-                                            : Target::app;
-    }
-    if (!pointer_down && type != InputEvent::Type::press) return;
-    if (pointer_target == Target::advert) {
-      double lx, ly;
-      r.window_to_layout(ax, ay, lx, ly);
-      if (type == InputEvent::Type::press) ad_net->press(lx, ly, panel_view());
-      if (type == InputEvent::Type::release) ad_net->release(lx, ly, panel_view());
-    } else if (pointer_target == Target::question) {
-      double lx, ly;
-      r.window_to_layout(ax, ay, lx, ly);
-      if (type == InputEvent::Type::press) panel.press(lx, ly, panel_view(), *fonts);
-      if (type == InputEvent::Type::move) panel.move(lx, ly, panel_view(), *fonts);
-      if (type == InputEvent::Type::release) {
-        if (auto a = panel.release(lx, ly, panel_view(), *fonts)) post_answer(*a);
-      }
-    } else {
-      r.push_input({type, ax, ay, 0});
-    }
-    if (type == InputEvent::Type::release) pointer_down = false;
-  }
-
-  void key(int code, Runtime& r) {
-    // An open advert takes every key; the back key closes it. The back key answers an open
-    // question with no, as a system dialog would. Neither reaches the app.
-    if (ad_net->panel_open()) {
-      if (code == key_back) ad_net->close();
-      return;
-    }
-    if (code == key_back && panel.is_open()) {
-      if (auto a = panel.answer(false)) post_answer(*a);
-      return;
-    }
-    r.push_input({InputEvent::Type::key, 0, 0, code});
-  }
-
-  void post_answer(const sdl::QuestionPanel::Answer& a) {
-    AsyncRecord rec;
-    rec.set("id", static_cast<double>(a.id)).set("status", a.yes ? 1.0 : 0.0);
-    pending.emplace_back(AsyncKind::dialog, std::move(rec));
+    panels.route(r, {type, ax, ay, 0});
   }
 
   void events(Runtime& r) {
@@ -375,7 +326,8 @@ struct SdlHost::Impl {
             pointer(InputEvent::Type::press, ev.button.x, ev.button.y, r);
           break;
         case SDL_MOUSEMOTION:
-          if (ev.motion.which != SDL_TOUCH_MOUSEID)
+          // A mouse that moves with its button up is no touch.
+          if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK) != 0)
             pointer(InputEvent::Type::move, ev.motion.x, ev.motion.y, r);
           break;
         case SDL_MOUSEBUTTONUP:
@@ -409,7 +361,8 @@ struct SdlHost::Impl {
         }
         case SDL_KEYDOWN: {
           if (ev.key.repeat) break;
-          if (const auto code = app_key(ev.key.keysym.sym)) key(*code, r);
+          if (const auto code = app_key(ev.key.keysym.sym))
+            panels.route(r, {InputEvent::Type::key, 0, 0, *code});
           break;
         }
         default:
@@ -614,9 +567,16 @@ void SdlHost::pump(Runtime& rt) {
   ++m.frames;
   if (!m.sprites) use_sprites(rt.sprites());
   m.rt = &rt;
+  sync_advert_panel(m.panels, *m.ad_net);
+  while (!m.injected.empty()) {
+    const InputEvent event = m.injected.front();
+    m.injected.pop_front();
+    m.panels.route(rt, event);
+  }
   m.events(rt);
   m.network(rt);
   m.ad_net->step();
+  m.panels.step(rt);
   while (!m.pending.empty()) {
     rt.post_async(m.pending.front().first, std::move(m.pending.front().second));
     m.pending.pop_front();
@@ -676,19 +636,24 @@ void SdlHost::free_picture(SpriteId id) {
 
 int SdlHost::ask_question(const std::string& text) {
   const int id = impl_->next_handle++;
-  impl_->panel.ask(id, text);
+  impl_->panels.ask_question(id, text);
   return id;
 }
 
 std::optional<std::string> SdlHost::open_question() {
-  return impl_->panel.text();
+  return impl_->panels.question_text();
 }
 
 bool SdlHost::answer_question(bool yes) {
-  auto a = impl_->panel.answer(yes);
-  if (!a) return false;
-  impl_->post_answer(*a);
-  return true;
+  return impl_->panels.answer_question(yes, *impl_->fonts);
+}
+
+void SdlHost::inject(const InputEvent& event) {
+  impl_->injected.push_back(event);
+}
+
+ModalPanels& SdlHost::panels() {
+  return impl_->panels;
 }
 
 AdsExtension& SdlHost::ads() {
@@ -730,14 +695,13 @@ void SdlHost::present(const DrawList& list) {
   const int h = static_cast<int>(std::lround(list.transform.surface.h));
   if (!m.ensure_surface(w, h)) return;
   m.last_transform = list.transform;
-  // Drawn over the app's list: the test network's adverts, then an open question.
+  // Drawn over the app's list: the test network's banner, then the shown modal panel.
   std::vector<DrawCmd> over;
-  if (m.rt) over = advert_layer(*m.rt, *m.ad_net, list.transform.view, *m.fonts);
-  if (m.panel.is_open()) {
-    std::vector<DrawCmd> panel = m.panel.draw(list.transform.view, *m.fonts);
-    over.insert(over.end(), std::make_move_iterator(panel.begin()),
-                std::make_move_iterator(panel.end()));
+  if (m.rt) {
+    sync_advert_panel(m.panels, *m.ad_net);
+    over = banner_layer(*m.rt, *m.ad_net, *m.fonts);
   }
+  for (DrawCmd& c : m.panels.draw(list.transform.view, *m.fonts)) over.push_back(std::move(c));
   if (m.presented && !m.dirty && list == m.shown && over == m.shown_over) {
     ++m.unchanged;
     return;
@@ -791,18 +755,6 @@ bool SdlHost::save_png(const std::string& path) {
     return false;
   }
   return true;
-}
-
-void SdlHost::inject(Runtime& rt, const InputEvent& event) {
-  if (event.type == InputEvent::Type::key) {
-    impl_->key(event.key, rt);
-  } else {
-    impl_->app_pointer(event.type, event.x, event.y, rt);
-  }
-  while (!impl_->pending.empty()) {
-    rt.post_async(impl_->pending.front().first, std::move(impl_->pending.front().second));
-    impl_->pending.pop_front();
-  }
 }
 
 std::optional<SurfacePixels> SdlHost::pixels() {

@@ -1,8 +1,8 @@
 // The real Host: an SDL2 window, or with `offscreen` a surface drawn by SDL's software renderer
 // (no video driver and no display needed). Fonts through SDL_ttf and fontconfig, art through
-// SDL_image, HTTP through libcurl, the storage area on disk, and the yes/no question as a panel
-// drawn over the app. This header includes no SDL, curl or fontconfig header, so the program's
-// main and the tests can use it.
+// SDL_image, HTTP through libcurl, the storage area on disk, and the modal panels (the yes/no
+// question) drawn over the app. This header includes no SDL, curl or fontconfig header, so the
+// program's main and the tests can use it.
 //
 // Clock: a window runs on real time; an off-screen run advances by exactly 1/60 s per frame, so
 // scripted runs repeat exactly. Window size: on a desktop the window stands for the display and
@@ -95,6 +95,8 @@ class SdlHost : public Host {
 
   // --- Host ---
   void pump(Runtime& rt) override;
+  void inject(const InputEvent& event) override;
+  ModalPanels& panels() override;
   double seconds() override;
   Size window_size() override;
   Size display_size() override;
@@ -116,10 +118,6 @@ class SdlHost : public Host {
   bool save_png(const std::string& path) override;
 
   // --- tests and the benchmark ---
-  // Input as if it came from the system: a press, move or release at a pixel of the reported
-  // window (the panel takes it while a question is open), or a key by its app code (the back
-  // key answers an open question). Delivered to the runtime at once, as pump() would.
-  void inject(Runtime& rt, const InputEvent& event);
   // The rendering surface as last presented (the question panel included).
   std::optional<SurfacePixels> pixels();
   RenderStats render_stats() const;
