@@ -125,6 +125,9 @@ std::optional<ScriptError> parse_script(const std::string& text, Script& out,
       } else {
         return fail("unknown key '" + w[1] + "' (expected back, S or R)");
       }
+    } else if (op == "ad") {
+      if (!need_args(1) || w[1] != "close") return fail("'ad' takes close: ad close");
+      l.op = ScriptLine::Op::ad_close;
     } else if (op == "answer") {
       if (!need_args(1) || (w[1] != "yes" && w[1] != "no")) return fail("'answer' takes yes or no");
       l.op = ScriptLine::Op::answer;
@@ -269,6 +272,13 @@ int ScriptRunner::run(const Script& script) {
         rt_.host().inject({InputEvent::Type::key, 0, 0, l.key});
         step();
         break;
+      case ScriptLine::Op::ad_close: {
+        // A tap on the shown panel's close button, through the host's input path.
+        const auto button = rt_.host().panels().button(rt_, "close");
+        if (!button) return fail("no advert is shown to close");
+        tap(button->x, button->y);
+        break;
+      }
       case ScriptLine::Op::answer: {
         // A tap on the open question's button, through the host's input path like any tap.
         if (!rt_.host().open_question()) return fail("no question is open to answer");

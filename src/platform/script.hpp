@@ -1,9 +1,10 @@
 // Input scripts: the same lines drive the headless host in tests and the real program.
 //   wait N | tap X Y | tap KIND | press X Y | move X Y | release X Y | type TEXT |
-//   key back|S|R | answer yes|no | shot FILE | state | quit
+//   key back|S|R | answer yes|no | ad close | shot FILE | state | quit
 // Coordinates are layout units; they pass through the same view mapping as real input, and the
 // input enters through the host's input path (Host::inject), so an open modal panel takes it as
-// it would a finger's. `answer yes|no` taps the open question's button.
+// it would a finger's. `answer yes|no` taps the open question's button, `ad close` the shown
+// advert's close button.
 // Blank lines are skipped; '#' at the start of a line or after a blank starts a comment that
 // runs to the line end. A UTF-8 byte-order mark before the first line is skipped. `type`
 // types the text after "type" and one blank exactly, every further blank included.
@@ -30,6 +31,7 @@ struct ScriptLine {
     type,
     key,
     answer,
+    ad_close,
     shot,
     state,
     quit

@@ -54,11 +54,13 @@ struct ScriptRun {
   explicit ScriptRun(const std::string& script_name) : host(shell_temp_dir("demo")) {
     host.display = {1080, 2160};
     host.window = {540, 1080};
+    // The program's own rooms and ad network, so that the demo meets the advert it is written
+    // for.
+    host.set_ads_mode(AdsMode::test);
     auto g = std::make_unique<Globals>();
     g->seed = 7;
-    rt = std::make_unique<Runtime>(
-        host, load_sprites(HEARTFILL_ASSETS),
-        std::vector<RoomDef>{make_startup_room(), shell_test_main_room()}, std::move(g));
+    rt =
+        std::make_unique<Runtime>(host, load_sprites(HEARTFILL_ASSETS), make_rooms(), std::move(g));
     host.rt = rt.get();
     std::ifstream in(std::string(HEARTFILL_ASSETS) + "/" + script_name);
     std::stringstream text;
@@ -102,7 +104,7 @@ void expect_stage(const Picture& p) {
 
 TEST(Demo, RunsThroughThreeLanguagesAndEndsOnAResult) {
   ScriptRun run("demo.script");
-  ASSERT_EQ(run.status, 0) << run.err.str();
+  ASSERT_EQ(run.status, 0) << run.err.str() << run.out.str();
   ASSERT_EQ(run.host.pictures.size(), 12u);
   const char* languages[] = {"en", "de", "hi"};
   const int rows[] = {0, 4, 11};
@@ -120,6 +122,8 @@ TEST(Demo, RunsThroughThreeLanguagesAndEndsOnAResult) {
   EXPECT_THAT(states[0], HasSubstr("\"language\":0"));
   EXPECT_THAT(states[1], HasSubstr("\"language\":4"));
   EXPECT_THAT(states[2], HasSubstr("\"language\":11"));
+  // Each verdict was reached, the German one behind the rewarded video.
+  for (const std::string& state : states) EXPECT_THAT(state, HasSubstr("\"created\":1"));
   // The visible bounds of a 1080 x 2160 display.
   EXPECT_THAT(states[0], HasSubstr("\"bLeftX\":0,\"bRightX\":800,\"bUpY\":-160,\"bDownY\":1440"));
   const Globals& g = globals(*run.rt);

@@ -31,6 +31,7 @@ TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
       {"key\n", "line 1: 'key' takes one of back, S, R"},
       {"key space\n", "line 1: unknown key 'space' (expected back, S or R)"},
       {"answer maybe\n", "line 1: 'answer' takes yes or no"},
+      {"ad open\n", "line 1: 'ad' takes close: ad close"},
       {"shot\n", "line 1: 'shot' needs a file name: shot FILE"},
       {"state now\n", "line 1: 'state' takes nothing after it"},
       {"quit 1\n", "line 1: 'quit' takes nothing after it"},
@@ -161,6 +162,7 @@ TEST(ScriptRun, RunTimeFailuresNameTheirLine) {
   const std::vector<Case> cases = {
       {"wait 1\ntap o_missing\n", "line 2: no element of kind o_missing to tap\n"},
       {"answer yes\n", "line 1: no question is open to answer\n"},
+      {"ad close\n", "line 1: no advert is shown to close\n"},
       {"type ABC\n", "line 1: this app cannot type\n"},
       {"shot x.png\n", "line 1: could not write the picture x.png\n"},
   };
