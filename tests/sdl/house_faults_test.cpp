@@ -107,6 +107,8 @@ const std::string hostile_encoded = "com.evil%26x%3D1%23%2F..%2F%3Fa%20b%0A%C3%A
 class TimedHost : public Host {
  public:
   explicit TimedHost(SdlHost& host) : h_(host) {}
+  void inject(const InputEvent& event) override { h_.inject(event); }
+  ModalPanels& panels() override { return h_.panels(); }
   void pump(Runtime& rt) override {
     const auto start = std::chrono::steady_clock::now();
     h_.pump(rt);
@@ -359,9 +361,9 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
   void press(double x, double y) {
     double wx = 0, wy = 0;
     rt->layout_to_window(x, y, wx, wy);
-    host->inject(*rt, InputEvent{InputEvent::Type::press, wx, wy, 0});
+    host->inject(InputEvent{InputEvent::Type::press, wx, wy, 0});
     step();
-    host->inject(*rt, InputEvent{InputEvent::Type::release, wx, wy, 0});
+    host->inject(InputEvent{InputEvent::Type::release, wx, wy, 0});
     step();
   }
   std::string log_text() const {
