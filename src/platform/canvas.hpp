@@ -35,8 +35,11 @@ struct DrawCmd {
   double x = 0, y = 0, xs = 1, ys = 1, angle = 0;
   double left = 0, top = 0, w = 0, h = 0;
   // Filled rectangle: from (x, y) to (x2, y2), its corners rounded by `radius` (layout units).
+  // With `soft` > 0 its edge fades out over a band that wide, centred on the edge (a soft
+  // shadow); otherwise the edge is sharp.
   double x2 = 0, y2 = 0;
   double radius = 0;
+  double soft = 0;
   Colour colour = c_white;
   double alpha = 1;
   // Text: lines already broken; each line's measured width; line i's reference point is

@@ -22,8 +22,8 @@ Rect grown(const Rect& r, double d) {
   return {r.x - d, r.y - d, r.w + 2 * d, r.h + 2 * d};
 }
 
-void add_rect(std::vector<DrawCmd>& out, const Rect& r, Colour colour, double alpha,
-              double radius) {
+void add_rect(std::vector<DrawCmd>& out, const Rect& r, Colour colour, double alpha, double radius,
+              double soft = 0) {
   if (alpha <= 0) return;
   DrawCmd c;
   c.kind = DrawCmd::Kind::rect;
@@ -34,6 +34,7 @@ void add_rect(std::vector<DrawCmd>& out, const Rect& r, Colour colour, double al
   c.colour = colour;
   c.alpha = alpha;
   c.radius = radius;
+  c.soft = soft;
   out.push_back(std::move(c));
 }
 
@@ -119,7 +120,8 @@ void QuestionPanel::draw(PanelContext& ctx, std::vector<DrawCmd>& out) const {
   const QuestionStyle& s = style_;
   const Layout l = layout(ctx.view, ctx.metrics);
   add_rect(out, ctx.view, s.shade_colour, s.shade_alpha, 0);
-  add_rect(out, moved(l.panel, s.shadow_offset), s.shadow_colour, s.shadow_alpha, s.corner_radius);
+  add_rect(out, moved(l.panel, s.shadow_offset), s.shadow_colour, s.shadow_alpha, s.corner_radius,
+           s.shadow_softness);
   if (s.rim_width > 0)
     add_rect(out, grown(l.panel, s.rim_width), s.rim_colour, s.rim_alpha,
              s.corner_radius > 0 ? s.corner_radius + s.rim_width : 0);

@@ -42,6 +42,7 @@ struct QuestionStyle {
   Colour shadow_colour = c_black;
   double shadow_alpha = 0;
   double shadow_offset = 0;
+  double shadow_softness = 0;   // the shadow's edge fades out over a band this wide
   Colour rim_colour = c_white;  // a faint line around the panel
   double rim_alpha = 0;
   double rim_width = 0;

@@ -1,5 +1,6 @@
-// The look of the yes/no question that the host draws: the app's dialog panel (dark body, a
-// shadow, a faint rim) with a rose Yes and a grey No, in the app's button font. The start-up
+// The look of the yes/no question that the host draws, in the app's style: an opaque light card
+// with rounded corners and a soft shadow, the question in the verdict's font, and two buttons
+// like the keyboard's keys (rounded, a faint shadow): a rose Yes and a plum No. The start-up
 // hands it to the host (Host::panels().question_style).
 #pragma once
 

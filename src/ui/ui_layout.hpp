@@ -28,9 +28,14 @@ inline constexpr Colour colour_zop_tint = c_gray;   // a selectable dimmed butto
 inline constexpr Colour colour_close_tint = c_red;  // the dialog panel's close button
 inline constexpr Colour colour_dialog_body = make_colour(20, 20, 20);
 inline constexpr Colour colour_dialog_rim = c_white;
-inline constexpr Colour colour_question_yes = make_colour(224, 36, 94);  // the heart's rose
-inline constexpr Colour colour_question_no = c_gray;
-inline constexpr Colour colour_question_text = c_white;
+// The yes/no question: a light card like the backdrop's top, plum text like the keys' marks,
+// Yes in the heart's rose like the OK key, No in the keys' plum; white labels on both.
+inline constexpr Colour colour_question_panel = make_colour(255, 244, 248);
+inline constexpr Colour colour_question_text = make_colour(90, 24, 48);
+inline constexpr Colour colour_question_yes = make_colour(224, 36, 94);
+inline constexpr Colour colour_question_no = make_colour(122, 92, 104);
+inline constexpr Colour colour_question_label = c_white;
+inline constexpr Colour colour_key_shadow = make_colour(58, 16, 32);
 
 // --- the text column: the names and the verdict centre on this x, wherever their art stands ---
 inline constexpr double text_column_x = 400;
@@ -118,12 +123,21 @@ inline constexpr double dialog_rim_alpha = 0.1;
 inline constexpr double dialog_body_alpha = 0.9;
 
 // --- the yes/no question, which the host draws in the dialog panel's look (question_look) ----
-inline constexpr double question_width = 620;
-inline constexpr double question_margin = 40;  // from the view's edges, around the text
+inline constexpr double question_width = 640;
+inline constexpr double question_margin = 44;  // from the view's edges, around the text
 inline constexpr double question_button_width = 220;
 inline constexpr double question_button_height = 90;
 inline constexpr double question_button_gap = 40;
 inline constexpr double question_shade_alpha = 0.5;  // the screen behind it is dimmed
+inline constexpr double question_radius = 36;        // the card's corners
+inline constexpr double question_shadow_alpha = 0.3;
+inline constexpr double question_shadow_offset = 14;
+inline constexpr double question_shadow_softness = 44;
+// The buttons take the keys' look: corners of 12 on 72 (here 15 on 90), a faint hard shadow.
+inline constexpr double question_button_radius = 15;
+inline constexpr double question_button_shadow_alpha = 0.22;
+inline constexpr double question_button_shadow_offset = 5;
+inline constexpr double question_label_scale = 1.2;  // the button font, 30, to 36 like the text
 
 // --- the settings icon -------------------------------------------------------------------------
 inline constexpr double settings_badge_dy = -80;  // sprite16 is drawn 80 above the icon

@@ -762,10 +762,67 @@ void DrawRenderer::draw_part(const DrawCmd& c) {
 void DrawRenderer::draw_rect(const DrawCmd& c) {
   const Uint8 a = alpha_byte(c.alpha);
   if (a == 0) return;
-  fill(pixel_rect(map_.sx(c.x), map_.sy(c.y), map_.sx(c.x2), map_.sy(c.y2)),
-       SDL_Color{static_cast<Uint8>(colour_red(c.colour)),
-                 static_cast<Uint8>(colour_green(c.colour)),
-                 static_cast<Uint8>(colour_blue(c.colour)), a});
+  const SDL_Color colour{static_cast<Uint8>(colour_red(c.colour)),
+                         static_cast<Uint8>(colour_green(c.colour)),
+                         static_cast<Uint8>(colour_blue(c.colour)), a};
+  if (c.radius > 0 || c.soft > 0) {
+    const double k = std::min(map_.kx, map_.ky);
+    fill_round(map_.sx(c.x), map_.sy(c.y), map_.sx(c.x2), map_.sy(c.y2), c.radius * k, c.soft * k,
+               colour);
+    return;
+  }
+  fill(pixel_rect(map_.sx(c.x), map_.sy(c.y), map_.sx(c.x2), map_.sy(c.y2)), colour);
+}
+
+void DrawRenderer::fill_round(double x1, double y1, double x2, double y2, double radius,
+                              double soft, SDL_Color colour) {
+  if (x2 - x1 <= 0 || y2 - y1 <= 0) return;
+  // Two outlines with corresponding points: the solid inner one and the outer one at alpha 0,
+  // half the band inside and outside the edge. Even a sharp edge gets a one-pixel band, which
+  // smooths the curve of the corners.
+  const double band = std::max(soft, 1.0);
+  const double corner = std::clamp(std::max(radius, band / 2), 0.0, std::min(x2 - x1, y2 - y1) / 2);
+  const double inner_r = std::max(0.0, corner - band / 2);
+  const double outer_r = corner + band / 2;
+  const int per_corner = std::clamp(static_cast<int>(std::ceil(outer_r / 3)), 2, 24);
+  const double cx[4] = {x2 - corner, x1 + corner, x1 + corner, x2 - corner};
+  const double cy[4] = {y2 - corner, y2 - corner, y1 + corner, y1 + corner};
+  std::vector<SDL_Vertex> v;
+  const std::size_t n = static_cast<std::size_t>(4 * (per_corner + 1));
+  v.reserve(2 * n + 1);
+  SDL_Color clear = colour;
+  clear.a = 0;
+  // Corner q turns from q * 90 degrees (screen y points down: bottom-right first).
+  for (int ring = 0; ring < 2; ++ring) {
+    const double r = ring == 0 ? inner_r : outer_r;
+    for (int q = 0; q < 4; ++q) {
+      for (int i = 0; i <= per_corner; ++i) {
+        const double t = (q + static_cast<double>(i) / per_corner) * std::numbers::pi / 2;
+        SDL_Vertex p{};
+        p.position = SDL_FPoint{static_cast<float>(cx[q] + r * std::cos(t)),
+                                static_cast<float>(cy[q] + r * std::sin(t))};
+        p.color = ring == 0 ? colour : clear;
+        v.push_back(p);
+      }
+    }
+  }
+  SDL_Vertex centre{};
+  centre.position =
+      SDL_FPoint{static_cast<float>((x1 + x2) / 2), static_cast<float>((y1 + y2) / 2)};
+  centre.color = colour;
+  v.push_back(centre);
+  const int mid = static_cast<int>(2 * n);
+  std::vector<int> idx;
+  idx.reserve(9 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
+    idx.insert(idx.end(), {mid, a, b});  // the solid fan
+    const int oa = a + static_cast<int>(n), ob = b + static_cast<int>(n);
+    idx.insert(idx.end(), {a, oa, ob, a, ob, b});  // the fading band
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                     static_cast<int>(idx.size()));
 }
 
 // The part of a line starting at surface x `lx` and `width` layout units wide that the clip

@@ -112,6 +112,10 @@ class DrawRenderer {
   void draw_rect(const DrawCmd& c);
   void draw_text(const DrawCmd& c);
   void fill(const SDL_FRect& dst, SDL_Color colour);
+  // A filled rectangle with rounded corners and an edge that fades over `soft` pixels, in
+  // surface pixels.
+  void fill_round(double x1, double y1, double x2, double y2, double radius, double soft,
+                  SDL_Color colour);
   // Copies src of the texture to dst, clipped to the clip rectangle first.
   void copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst);
   bool covers_surface(const DrawCmd& c, const ViewTransform& t);

@@ -1,0 +1,108 @@
+// The yes/no question in the app's look, as the SDL host draws it: an opaque card with rounded
+// corners and a soft shadow, buttons like the keys, and text as large as any verdict's.
+#include "ui/question_look.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/translations.hpp"
+#include "platform/sdl/font_table.hpp"
+#include "sdl_test_support.hpp"
+
+namespace heartfill::test {
+namespace {
+
+constexpr const char* question = "If you like this app please rate us with 5 stars. Thanks!";
+
+int brightness(std::uint32_t p) {
+  return red_of(p) + green_of(p) + blue_of(p);
+}
+
+// A white page under the panel, so that the shade and the shadow show.
+class Paper : public Element {
+ public:
+  HF_KIND(o_paper, Element)
+  void on_draw(Canvas& canvas) override { canvas.rect(0, 0, 800, 1280, c_white, 1); }
+};
+
+// The question open over a white 800 x 1280 room on a 480 x 800 display, one surface pixel per
+// layout unit.
+class QuestionLook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sdl.host);
+    rt = std::make_unique<Runtime>(*sdl.host, SpriteTable{},
+                                   std::vector<RoomDef>{RoomDef{"test", 800, 1280, {}, {}}});
+    sdl.host->attach(*rt);
+    rt->start();
+    rt->create<Paper>(0, 0, 0);
+    sdl.host->panels().question_style = ui::question_look();
+    sdl.host->ask_question(question);
+    rt->step();
+    pixels = sdl.host->pixels().value();
+    layout = QuestionPanel(0, question, ui::question_look())
+                 .layout(Rect{0, 0, 800, 1280}, sdl.host->metrics());
+  }
+  std::uint32_t at(double x, double y) const {
+    return pixels.at(static_cast<int>(x), static_cast<int>(y));
+  }
+  OffscreenHost sdl{HEARTFILL_ASSETS, true, Size{480, 800}};
+  std::unique_ptr<Runtime> rt;
+  SurfacePixels pixels;
+  QuestionPanel::Layout layout;
+};
+
+TEST_F(QuestionLook, TheCardIsOpaqueAndItsCornersRound) {
+  const QuestionStyle s = ui::question_look();
+  const Rect& p = layout.panel;
+  const int r = colour_red(s.panel_colour), g = colour_green(s.panel_colour),
+            b = colour_blue(s.panel_colour);
+  // Inside the card, beside the text: exactly the card's colour, whatever lies beneath.
+  EXPECT_TRUE(near_rgb(at(p.x + 12, p.y + p.h / 2), r, g, b, 1));
+  EXPECT_TRUE(near_rgb(at(p.x + p.w / 2, p.y + 6), r, g, b, 1));
+  // At the very corner the rounding leaves the dimmed screen.
+  EXPECT_FALSE(near_rgb(at(p.x + 2, p.y + 2), r, g, b, 40));
+  EXPECT_FALSE(near_rgb(at(p.x + p.w - 3, p.y + p.h - 3), r, g, b, 40));
+}
+
+TEST_F(QuestionLook, TheShadowFadesOut) {
+  const Rect& p = layout.panel;
+  // Down from the card's bottom edge the shadow lightens step by step into the dimmed screen;
+  // a hard shadow would show two shades only.
+  std::set<int> shades;
+  int last = 0;
+  for (double y = p.y + p.h + 2; y < p.y + p.h + 60; y += 2) {
+    const int v = brightness(at(p.x + p.w / 2, y));
+    EXPECT_GE(v, last - 3) << y;
+    last = v;
+    shades.insert(v);
+  }
+  EXPECT_GE(shades.size(), 5u);
+}
+
+TEST_F(QuestionLook, ButtonsAreRoundedKeysInTheirColours) {
+  const QuestionStyle s = ui::question_look();
+  for (const auto& [r, colour] : {std::pair{layout.yes, s.yes_colour}, {layout.no, s.no_colour}}) {
+    EXPECT_TRUE(near_rgb(at(r.x + 6, r.y + r.h / 2), colour_red(colour), colour_green(colour),
+                         colour_blue(colour), 1));
+    EXPECT_FALSE(near_rgb(at(r.x + 1, r.y + 1), colour_red(colour), colour_green(colour),
+                          colour_blue(colour), 40));
+  }
+}
+
+// Both are drawn in layout units over the same view, so equal font sizes are equal on screen,
+// whatever the shape: the question is as large as the largest verdict.
+TEST(QuestionLookText, IsAtLeastAsLargeAsEveryVerdict) {
+  sdl::FontTable fonts;
+  ASSERT_EQ(sdl::load_font_table(std::string(HEARTFILL_ASSETS) + "/fonts.txt", fonts),
+            std::nullopt);
+  const QuestionStyle s = ui::question_look();
+  const double question_px = fonts[s.text_font].pixel_size * s.text_scale;
+  for (const core::TranslationRow& row : core::translation_rows)
+    EXPECT_GE(question_px, fonts[row.text_font].pixel_size) << row.language;
+  EXPECT_GE(fonts[s.label_font].pixel_size * s.label_scale, question_px);
+}
+
+}  // namespace
+}  // namespace heartfill::test
