@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "build_settings.hpp"
-#include "platform/debug.hpp"
+#include "core/number_text.hpp"
+#include "state/debug_print.hpp"
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/ui_layout.hpp"
@@ -24,7 +25,7 @@ constexpr std::array<std::string_view, 5> bar_kinds = {
 std::string value_text(const AsyncRecord& record, const std::string& key) {
   const auto it = record.values().find(key);
   if (it == record.values().end()) return "";
-  if (const double* n = std::get_if<double>(&it->second)) return format_number(*n);
+  if (const double* n = std::get_if<double>(&it->second)) return core::number_to_text(*n);
   return std::get<std::string>(it->second);
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/number_text.hpp"
 #include "platform/canvas.hpp"
-#include "platform/debug.hpp"
 #include "state/globals.hpp"
 
 namespace heartfill {
@@ -176,7 +176,7 @@ bool o_HOUSE_APP::attempt_left() {
 void o_HOUSE_APP::on_image_loaded(const AsyncRecord& record) {
   Runtime& r = rt();
   // 1.
-  r.log(format_number(promo_image));
+  r.log(core::number_to_text(promo_image));
   // 2.
   if (record.number("id") != promo_image || record.number("status") < 0) return;
   // 3.

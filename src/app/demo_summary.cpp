@@ -1,7 +1,7 @@
 #include "app/demo_summary.hpp"
 
 #include "core/language_table.hpp"
-#include "platform/debug.hpp"
+#include "core/number_text.hpp"
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/text_field_her.hpp"
@@ -16,7 +16,7 @@ std::string demo_summary(Runtime& rt) {
   if (!his || !her || !heart) return "no main screen";
   const std::string names = his->myTXT + " + " + her->myTXT + ": ";
   if (heart->created != 1) return names + "no result";
-  return names + format_number(heart->max_val) + "% " + heart->text;
+  return names + core::number_to_text(heart->max_val) + "% " + heart->text;
 }
 
 std::string demo_language_line(Runtime& rt) {

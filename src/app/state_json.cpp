@@ -4,7 +4,7 @@
 
 #include "ads/ads_gate.hpp"
 #include "ads/house_app.hpp"
-#include "platform/debug.hpp"
+#include "core/number_text.hpp"
 #include "platform/sprites.hpp"
 #include "shell/bar_button.hpp"
 #include "shell/init.hpp"
@@ -63,7 +63,7 @@ class JsonObject {
     out_ += value;
     return *this;
   }
-  JsonObject& number(std::string_view key, double v) { return raw(key, format_number(v)); }
+  JsonObject& number(std::string_view key, double v) { return raw(key, core::number_to_text(v)); }
   JsonObject& text(std::string_view key, std::string_view v) { return raw(key, json_string(v)); }
   JsonObject& boolean(std::string_view key, bool v) { return raw(key, v ? "true" : "false"); }
   std::string done() { return first_ ? "{}" : out_ + "}"; }
@@ -112,7 +112,7 @@ std::string ads_json(Runtime& rt) {
       .raw("showing", showing.empty() ? "null" : json_string(showing))
       .text("interstitial", ads.interstitial_status())
       .text("rewarded", ads.rewarded_status())
-      .raw("timer", init ? format_number(init->timer(ads_gate::timer)) : "null")
+      .raw("timer", init ? core::number_to_text(init->timer(ads_gate::timer)) : "null")
       .done();
 }
 
@@ -154,7 +154,7 @@ std::string state_json(Runtime& rt, const StateSources& sources) {
       .raw("question", question ? json_string(*question) : "null")
       // The ads gate's part.
       .raw("ads", ads_json(rt))
-      .raw("bar_y", bar ? format_number(bar->y) : "null")
+      .raw("bar_y", bar ? core::number_to_text(bar->y) : "null")
       .raw("house", house_json(rt))
       .done();
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/surface_fit.hpp"
+
 namespace heartfill {
 
 Runtime::Runtime(Host& host, SpriteTable sprites, std::vector<RoomDef> rooms,
@@ -134,27 +136,10 @@ ViewTransform Runtime::view_transform() const {
   return ViewTransform{view_rect(), port_rect(), surface_};
 }
 
-namespace {
-
-// Where the rendering surface lands in the window: scaled to fit, proportions kept, centred.
-void surface_in_window(Size window, Size surface, double& scale, double& offx, double& offy) {
-  if (window.w <= 0 || window.h <= 0 || surface.w <= 0 || surface.h <= 0) {
-    scale = 1;
-    offx = offy = 0;
-    return;
-  }
-  scale = std::min(window.w / surface.w, window.h / surface.h);
-  offx = (window.w - surface.w * scale) / 2;
-  offy = (window.h - surface.h * scale) / 2;
-}
-
-}  // namespace
-
 void Runtime::window_to_layout(double wx, double wy, double& lx, double& ly) const {
-  double s, ox, oy;
-  surface_in_window(host_.window_size(), surface_, s, ox, oy);
-  const double sx = (wx - ox) / s;
-  const double sy = (wy - oy) / s;
+  const SurfaceFit fit = fit_surface(host_.window_size(), surface_);
+  const double sx = (wx - fit.x) / fit.scale;
+  const double sy = (wy - fit.y) / fit.scale;
   const Rect v = view_rect();
   const Rect p = port_rect();
   lx = v.x + (sx - p.x) * (p.w > 0 ? v.w / p.w : 1);
@@ -162,14 +147,13 @@ void Runtime::window_to_layout(double wx, double wy, double& lx, double& ly) con
 }
 
 void Runtime::layout_to_window(double lx, double ly, double& wx, double& wy) const {
-  double s, ox, oy;
-  surface_in_window(host_.window_size(), surface_, s, ox, oy);
+  const SurfaceFit fit = fit_surface(host_.window_size(), surface_);
   const Rect v = view_rect();
   const Rect p = port_rect();
   const double sx = p.x + (lx - v.x) * (v.w > 0 ? p.w / v.w : 1);
   const double sy = p.y + (ly - v.y) * (v.h > 0 ? p.h / v.h : 1);
-  wx = ox + sx * s;
-  wy = oy + sy * s;
+  wx = fit.x + sx * fit.scale;
+  wy = fit.y + sy * fit.scale;
 }
 
 // --- input ---------------------------------------------------------------------------------

@@ -6,12 +6,12 @@
 
 #include "build_settings.hpp"
 #include "core/language_table.hpp"
-#include "platform/debug.hpp"
 #include "platform/runtime.hpp"
 #include "shell/rate_init.hpp"
 #include "shell/settings_io.hpp"
 #include "shell/shell_layout.hpp"
 #include "shell/up_scale2_land.hpp"
+#include "state/debug_print.hpp"
 #include "state/globals.hpp"
 #include "ui/question_look.hpp"
 

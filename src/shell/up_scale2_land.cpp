@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/debug.hpp"
 #include "platform/runtime.hpp"
+#include "state/debug_print.hpp"
 #include "state/globals.hpp"
 
 namespace heartfill {

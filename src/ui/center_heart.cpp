@@ -5,8 +5,8 @@
 
 #include "core/language_table.hpp"
 #include "core/love_score.hpp"
+#include "core/number_text.hpp"
 #include "platform/canvas.hpp"
-#include "platform/debug.hpp"
 #include "platform/sprites.hpp"
 #include "state/globals.hpp"
 #include "ui/k_button.hpp"
@@ -146,7 +146,7 @@ void o_center_heart::on_draw(Canvas& canvas) {
                        y + ui::heart_art_bottom - h, image_xscale, image_yscale, c_white,
                        image_alpha);
 
-    const std::string percent = format_number(std::floor(val)) + "%";
+    const std::string percent = core::number_to_text(std::floor(val)) + "%";
     canvas.set_font(font_percent);
     canvas.set_colour(ui::colour_text);
     const double w = canvas.string_width(percent);

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/debug.hpp"
+#include "core/number_text.hpp"
 #include "shell/up_scale2_land.hpp"
 #include "shell_fixture.hpp"
 
@@ -127,21 +127,21 @@ TEST(FitLog, EveryLineInOrder) {
     h.window = {390, 844};
   });
   ASSERT_TRUE(portrait.reach_main());
-  EXPECT_THAT(
-      fit_lines(portrait.host),
-      ElementsAre("other", "dw   1170  ", "dh   2532  ", "portrait", format_number(2532.0 / 1170),
-                  "1111", "800", "1731", "0", "-226", "800", "1731", "800", "1731"));
+  EXPECT_THAT(fit_lines(portrait.host),
+              ElementsAre("other", "dw   1170  ", "dh   2532  ", "portrait",
+                          core::number_to_text(2532.0 / 1170), "1111", "800", "1731", "0", "-226",
+                          "800", "1731", "800", "1731"));
 
   AppRun landscape(shell_temp_dir("fit-log-l"), [](HeadlessHost& h) {
     h.display = {1366, 768};
     h.window = {1366, 768};
   });
   ASSERT_TRUE(landscape.reach_main());
-  const std::string width = format_number(1280.0 * 1366 / 768);
-  EXPECT_THAT(
-      fit_lines(landscape.host),
-      ElementsAre("other", "dw   1366  ", "dh   768  ", "landscape", format_number(1366.0 / 768),
-                  "1111", width, "1280", "-738", "0", width, "1280", "2277", "1280"));
+  const std::string width = core::number_to_text(1280.0 * 1366 / 768);
+  EXPECT_THAT(fit_lines(landscape.host),
+              ElementsAre("other", "dw   1366  ", "dh   768  ", "landscape",
+                          core::number_to_text(1366.0 / 768), "1111", width, "1280", "-738", "0",
+                          width, "1280", "2277", "1280"));
 
   // The second case of an orientation writes 2222.
   AppRun wide(shell_temp_dir("fit-log-w"), [](HeadlessHost& h) { h.display = {1000, 1250}; });

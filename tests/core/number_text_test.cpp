@@ -23,6 +23,12 @@ TEST(NumberToText, WritesPlainDecimal) {
       {1e6, "1000000"},
       {1e21, "1000000000000000000000"},
       {1e-7, "0.0000001"},
+      // Values the app's log and state lines show.
+      {56, "56"},
+      {-300, "-300"},
+      {2.8, "2.8"},
+      {1600.78125, "1600.78125"},
+      {1.7786458333333333, "1.7786458333333333"},
       {std::numeric_limits<double>::infinity(), "inf"},
       {std::numeric_limits<double>::quiet_NaN(), "nan"}};
   for (const auto& [v, text] : cases) {

@@ -1,4 +1,4 @@
-// The debug print, number formatting and the random generator.
+// The hosts' log escaping and the random generator.
 #include "platform/debug.hpp"
 
 #include <gtest/gtest.h>
@@ -7,16 +7,6 @@
 
 namespace heartfill::testing {
 namespace {
-
-TEST(DebugPrint, AppendsEachValueWithTwoBlanksAndLogsTheLine) {
-  World w("sdm");
-  EXPECT_EQ(scr_sdm(w.rt), "");
-  EXPECT_EQ(scr_sdm(w.rt, "dw ", 5), "dw   5  ");
-  EXPECT_EQ(scr_sdm(w.rt, 1.5, std::string("x")), "1.5  x  ");
-  ASSERT_EQ(w.host.log_lines.size(), 3u);
-  EXPECT_EQ(w.host.log_lines[0], "");
-  EXPECT_EQ(w.host.log_lines[1], "dw   5  ");
-}
 
 // Log lines quote outside input; its control bytes must not break a line or reach a terminal.
 TEST(DebugLog, ControlBytesAreEscaped) {
@@ -35,24 +25,8 @@ TEST(DebugLog, ControlBytesAreEscaped) {
   };
   for (const Case& c : cases) EXPECT_EQ(escape_control(c.raw), c.logged) << c.logged;
   World w("escape");
-  scr_sdm(w.rt, "field \"a\nb\"");
-  EXPECT_EQ(w.host.log_lines.back(), "field \"a\\x0Ab\"  ");
-}
-
-TEST(Numbers, WholeNumbersHaveNoDecimalPoint) {
-  struct Case {
-    double v;
-    const char* text;
-  };
-  for (const Case& c : std::vector<Case>{{0, "0"},
-                                         {-0.0, "0"},
-                                         {56, "56"},
-                                         {-300, "-300"},
-                                         {1105, "1105"},
-                                         {2.8, "2.8"},
-                                         {1600.78125, "1600.78125"},
-                                         {1.7786458333333333, "1.7786458333333333"}})
-    EXPECT_EQ(format_number(c.v), c.text);
+  w.rt.log("field \"a\nb\"");
+  EXPECT_EQ(w.host.log_lines.back(), "field \"a\\x0Ab\"");
 }
 
 TEST(Random, StaysInRangeAndRepeatsForASeed) {

@@ -3,19 +3,9 @@
 #include "platform/advert_panel.hpp"
 #include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
+#include "platform/utf8.hpp"
 
 namespace heartfill {
-
-namespace {
-
-std::size_t count_code_points(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-}  // namespace
 
 double FixedMetrics::text_width(FontId font, std::string_view text) {
   auto it = per_font.find(font);

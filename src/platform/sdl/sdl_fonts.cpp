@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/utf8.hpp"
+
 namespace heartfill::sdl {
 
 namespace {
@@ -16,13 +18,6 @@ bool same_name(std::string_view a, std::string_view b) {
         std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
-}
-
-std::size_t count_code_points(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
 }
 
 }  // namespace

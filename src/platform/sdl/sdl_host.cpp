@@ -22,6 +22,7 @@
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
 #include "platform/sdl/window_shape.hpp"
+#include "platform/surface_fit.hpp"
 
 namespace heartfill {
 
@@ -81,19 +82,6 @@ OsType platform_os() {
   if (p == "iOS") return OsType::ios;
   if (p == "Android") return OsType::android;
   return OsType::other;
-}
-
-// The rendering surface placed in an area of w x h: scaled to fit, proportions kept, centred.
-// The runtime maps window pixels to the surface the same way.
-void letterbox(double w, double h, double sw, double sh, double& scale, double& ox, double& oy) {
-  if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) {
-    scale = 1;
-    ox = oy = 0;
-    return;
-  }
-  scale = std::min(w / sw, h / sh);
-  ox = (w - sw * scale) / 2;
-  oy = (h - sh * scale) / 2;
 }
 
 std::optional<int> app_key(SDL_Keycode k) {
@@ -283,14 +271,15 @@ struct SdlHost::Impl {
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
     const double px = ww > 0 ? x * ow / ww : x;
     const double py = wh > 0 ? y * oh / wh : y;
-    double s, ox, oy;
-    letterbox(ow, oh, surface_w, surface_h, s, ox, oy);
-    const double sx = (px - ox) / s;
-    const double sy = (py - oy) / s;
-    double s2, ox2, oy2;
-    letterbox(display.w, display.h, surface_w, surface_h, s2, ox2, oy2);
-    ax = ox2 + sx * s2;
-    ay = oy2 + sy * s2;
+    // Out of the real window's fit of the surface, into the reported window's.
+    const Size surface{static_cast<double>(surface_w), static_cast<double>(surface_h)};
+    const SurfaceFit real =
+        fit_surface(Size{static_cast<double>(ow), static_cast<double>(oh)}, surface);
+    const SurfaceFit reported = fit_surface(display, surface);
+    const double sx = (px - real.x) / real.scale;
+    const double sy = (py - real.y) / real.scale;
+    ax = reported.x + sx * reported.scale;
+    ay = reported.y + sy * reported.scale;
   }
 
   // A pointer event of the real window, into the one input path.
@@ -725,10 +714,12 @@ void SdlHost::present(const DrawList& list) {
   SDL_RenderClear(m.renderer);
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
-  double s, ox, oy;
-  letterbox(ow, oh, m.surface_w, m.surface_h, s, ox, oy);
-  const SDL_FRect dst{static_cast<float>(ox), static_cast<float>(oy),
-                      static_cast<float>(m.surface_w * s), static_cast<float>(m.surface_h * s)};
+  const SurfaceFit fit =
+      fit_surface(Size{static_cast<double>(ow), static_cast<double>(oh)},
+                  Size{static_cast<double>(m.surface_w), static_cast<double>(m.surface_h)});
+  const SDL_FRect dst{static_cast<float>(fit.x), static_cast<float>(fit.y),
+                      static_cast<float>(m.surface_w * fit.scale),
+                      static_cast<float>(m.surface_h * fit.scale)};
   SDL_SetTextureBlendMode(m.target, SDL_BLENDMODE_NONE);
   SDL_RenderCopyF(m.renderer, m.target, nullptr, &dst);
   SDL_RenderPresent(m.renderer);
