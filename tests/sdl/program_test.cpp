@@ -298,6 +298,41 @@ TEST_F(Program, AScriptDrivesTheAppInAWindow) {
   EXPECT_GT(png.size(), 10000u);  // a drawn screen, not a blank one
 }
 
+// The number after `label` on its debug line ("dw  532  "), or -1.
+double logged(const std::string& log, const std::string& label) {
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string first;
+    double value = -1;
+    if (words >> first && first == label && words >> value) return value;
+  }
+  return -1;
+}
+
+// With no --display the window is a phone standing up: on the 720 x 1280 screen of the X server
+// (no task bar) 90 % of its height, 1152, and 9 / 19.5 of that, 532 (531.7 rounded), which the
+// screen fit measures as the display.
+TEST_F(Program, TheDefaultWindowIsPhoneShaped) {
+  const std::string xvfb = find_xvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server(xvfb);
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  std::string env = "DISPLAY=" + server.display();
+#if defined(__SANITIZE_ADDRESS__)
+  env += " SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 LSAN_OPTIONS=suppressions=" +
+         quote(std::string(HEARTFILL_TEST_DATA) + "/lsan.supp");
+#endif
+  const auto log = dir.path() / "window.log";
+  const Outcome r = run_program({"--storage", (dir.path() / "st").string(), "--frames", "20",
+                                 "--ads", "none", "--log", log.string()},
+                                env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = read_file(log);
+  EXPECT_EQ(logged(text, "dw"), 532) << text;
+  EXPECT_EQ(logged(text, "dh"), 1152) << text;
+}
+
 // Where the program's own host will draw the rate question's Yes button on the default
 // off-screen display, in layout units: the same app, host and fonts, run in this process.
 LayoutPoint rate_question_yes() {
