@@ -54,7 +54,7 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
     }
     static const std::set<std::string> with_value = {"--display", "--storage", "--seed",
                                                      "--frames",  "--log",     "--script",
-                                                     "--ads",     "--promo",   "--state-file"};
+                                                     "--ads",     "--promo",   "--state-file", "--monkey"};
     if (!with_value.count(a)) return "unknown option " + a;
     if (i + 1 >= args.size()) return a + " needs a value";
     const std::string& v = args[++i];
@@ -88,6 +88,11 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
       if (!parse_whole(v, n) || n < 1)
         return "--frames takes a whole number of steps, 1 or more (got '" + v + "')";
       o.frames = n;
+    } else if (a == "--monkey") {
+      long long n = 0;
+      if (!parse_whole(v, n) || n < 1)
+        return "--monkey takes a whole number of events, 1 or more (got '" + v + "')";
+      o.monkey = n;
     } else if (a == "--log") {
       if (v.empty()) return "--log needs a file";
       o.log_file = v;
@@ -111,7 +116,12 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
     return std::nullopt;
   }
   if (!o.state_file.empty() && o.script.empty()) return "--state-file needs --script FILE";
-  if (o.offscreen && o.script.empty() && !o.frames)
+  if (o.monkey) {
+    if (!o.offscreen) return "--monkey runs off-screen only: give --offscreen";
+    if (!o.script.empty() || o.frames || o.sample)
+      return "--monkey makes its own input: it takes no --script, --frames or --sample";
+  }
+  if (o.offscreen && o.script.empty() && !o.frames && !o.monkey)
     return "--offscreen needs --script FILE or --frames N, or the run would never end";
   out = o;
   return std::nullopt;
@@ -121,11 +131,14 @@ std::string cli_usage() {
   return "usage:\n"
          "  heartfill [options]                    the app in a window\n"
          "  heartfill --offscreen --script FILE    runs a script with no window\n"
+         "  heartfill --offscreen --monkey EVENTS  seeded random input, invariants checked\n"
          "  heartfill score HIS HER [--language N] prints the love score and the verdict\n"
          "options:\n"
          "  --offscreen       draw on an off-screen surface; needs no display\n"
          "  --script FILE     run the input script FILE; the run ends with it\n"
          "  --frames N        run N steps and end; with --script, at most N steps\n"
+         "  --monkey EVENTS   drive the app with EVENTS seeded random inputs (--seed, default\n"
+         "                    1), checking its invariants after every step; exit 1 on a breach\n"
          "  --display WxH     the display size in pixels to report (default: a phone-shaped\n"
          "                    window, 9:19.5, 90 % of the desktop's height; 720x1280 off-screen)\n"
          "  --storage DIR     the storage area (default: the system's place for app data)\n"

@@ -1,12 +1,12 @@
 // The program's command line (everything but `heartfill score ...`, which cli_score handles):
 //
-//   heartfill [--offscreen] [--script FILE] [--frames N] [--display WxH] [--storage DIR]
-//             [--seed N] [--log FILE] [--state-file FILE] [--sample] [--ads test|none|fail]
-//             [--promo URL] [--help]
+//   heartfill [--offscreen] [--script FILE | --monkey EVENTS] [--frames N] [--display WxH]
+//             [--storage DIR] [--seed N] [--log FILE] [--state-file FILE] [--sample]
+//             [--ads test|none|fail] [--promo URL] [--help]
 //
 // Every option is given at most once. --offscreen needs --script or --frames, since nothing
 // else would end the run. With --script, --frames bounds the run: a script that has not ended
-// after N steps fails.
+// after N steps fails. --monkey EVENTS runs off-screen only, with no script, frames or sample.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ struct CliOptions {
   std::string storage;
   std::optional<std::uint64_t> seed;
   std::optional<long long> frames;
+  std::optional<long long> monkey;  // events of seeded random input (--monkey EVENTS)
   std::string log_file;
   std::string script;
   std::string state_file;  // where a script's state lines go; empty: standard output

@@ -3,8 +3,12 @@
 // it could not start, a script line failed at run time, the --frames bound ended a script or
 // standard output could not be written, 2 for a bad command line or a script that cannot be
 // read or is bad (before anything runs).
+#include <stdlib.h>
+
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,6 +18,7 @@
 #include "app/cli.hpp"
 #include "app/cli_score.hpp"
 #include "app/demo_summary.hpp"
+#include "app/monkey.hpp"
 #include "app/sample_sheet.hpp"
 #include "build_settings.hpp"
 #include "platform/runtime.hpp"
@@ -25,6 +30,77 @@ namespace {
 
 using namespace heartfill;
 
+// The monkey over off-screen runs of the real program: each run a fresh SDL host and runtime
+// over one storage folder (--storage, or a fresh temporary one removed at the end).
+int run_monkey_program(const CliOptions& o,
+                       const std::function<void(const std::string&)>& log_to_file) {
+  std::string storage = o.storage;
+  std::filesystem::path temporary;
+  if (storage.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "heartfill-monkey-XXXXXX");
+    if (!::mkdtemp(pattern.data())) {
+      std::cerr << "heartfill: cannot make a storage folder for the monkey\n";
+      return 1;
+    }
+    temporary = storage = pattern;
+  }
+  MonkeyOptions mo;
+  mo.events = *o.monkey;
+  mo.seed = o.seed.value_or(1);
+  mo.display = o.display;
+  mo.replay_file = "monkey-" + std::to_string(mo.seed) + ".script";
+  const MonkeyLauncher launch = [&](const MonkeyLaunch& l,
+                                    std::string& error) -> std::unique_ptr<MonkeyApp> {
+    if (l.settings) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(storage, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+      if (!l.settings->empty()) {
+        std::ofstream(std::filesystem::path(storage) / Globals().saveFileName, std::ios::binary)
+            << *l.settings;
+      }
+    }
+    SdlHostOptions ho;
+    ho.offscreen = true;
+    ho.display = l.display;
+    ho.storage_dir = storage;
+    ho.assets_dir = build::assets_dir;
+    ho.store_root = build::play_store_root;
+    ho.log = [&log_to_file, monkey_log = l.log](const std::string& line) {
+      monkey_log(line);
+      if (log_to_file) log_to_file(line);
+    };
+    std::unique_ptr<SdlHost> host = SdlHost::create(ho, error);
+    if (!host) return nullptr;
+    auto app = std::make_unique<MonkeyApp>();
+    SdlHost& h = *host;
+    app->rt = std::make_unique<Runtime>(h, load_sprites(build::assets_dir), make_rooms(),
+                                        make_app_state());
+    Runtime& rt = *app->rt;
+    h.attach(rt);
+    rt.seed(l.seed);
+    globals(rt).seed = l.seed;
+    rt.start();
+    app->host = std::move(host);
+    app->step = [&h, &rt] {
+      rt.step();
+      h.wait_for_frame();
+    };
+    return app;
+  };
+  const int status = run_monkey(mo, launch, std::cout, std::cerr);
+  std::cout.flush();
+  if (!temporary.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(temporary, ignored);
+  }
+  if (!std::cout) {
+    std::cerr << "heartfill: cannot write the monkey's figures to standard output\n";
+    return 1;
+  }
+  return status;
+}
+
 int run(const CliOptions& o) {
   // The log goes to standard error, or to --log FILE.
   std::shared_ptr<std::ofstream> log_file;
@@ -35,6 +111,15 @@ int run(const CliOptions& o) {
       return 2;
     }
   }
+
+  std::function<void(const std::string&)> log_to_file;
+  if (log_file) {
+    log_to_file = [log_file](const std::string& line) {
+      *log_file << line << "\n";
+      log_file->flush();
+    };
+  }
+  if (o.monkey) return run_monkey_program(o, log_to_file);
 
   // A script is read and checked whole before anything starts.
   Script script;
@@ -57,12 +142,7 @@ int run(const CliOptions& o) {
   ho.assets_dir = build::assets_dir;
   ho.store_root = build::play_store_root;
   if (!o.ads.empty()) ho.ads = *parse_ads_mode(o.ads);
-  if (log_file) {
-    ho.log = [log_file](const std::string& line) {
-      *log_file << line << "\n";
-      log_file->flush();
-    };
-  }
+  if (log_to_file) ho.log = log_to_file;
   std::string error;
   std::unique_ptr<SdlHost> host = SdlHost::create(ho, error);
   if (!host) {

@@ -1,0 +1,432 @@
+#include "app/monkey.hpp"
+
+#include <array>
+#include <cmath>
+#include <deque>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "app/app.hpp"
+#include "core/language_table.hpp"
+#include "core/love_score.hpp"
+#include "core/settings_codec.hpp"
+#include "platform/debug.hpp"
+#include "platform/script.hpp"
+#include "platform/sprites.hpp"
+#include "shell/bar_button.hpp"
+#include "state/globals.hpp"
+#include "ui/center_heart.hpp"
+#include "ui/dialog_window.hpp"
+#include "ui/keyboard.hpp"
+#include "ui/text_field_her.hpp"
+#include "ui/text_field_his.hpp"
+
+namespace heartfill {
+
+namespace {
+
+std::string flag_text(double v) {
+  return format_number(v);
+}
+
+bool is_flag(double v) {
+  return v == 0 || v == 1;
+}
+
+// Capitals and blanks only: what the on-screen keyboard can type.
+bool typed_text(const std::string& s) {
+  for (char c : s)
+    if (c != ' ' && (c < 'A' || c > 'Z')) return false;
+  return true;
+}
+
+std::optional<std::string> check_heart(Runtime& rt, const Globals& g) {
+  const o_center_heart* heart = rt.first<o_center_heart>();
+  if (!heart) return std::nullopt;
+  const std::string flags = "(ready " + flag_text(heart->ready) + ", calculating " +
+                            flag_text(heart->calculating) + ", created " +
+                            flag_text(heart->created) + ")";
+  if (!is_flag(heart->ready) || !is_flag(heart->calculating) || !is_flag(heart->created) ||
+      (heart->ready == 1 && heart->calculating == 1)) {
+    return "the heart's flags are in no allowed combination " + flags;
+  }
+  if (heart->calculating == 0 && heart->created == 0) return std::nullopt;
+  const o_text_field_his* his = rt.first<o_text_field_his>();
+  const o_text_field_her* her = rt.first<o_text_field_her>();
+  if (!his || !her) return "the heart shows a result " + flags + " without both name fields";
+  const double score = static_cast<double>(core::love_score(his->myTXT, her->myTXT));
+  if (heart->max_val != score) {
+    return "the heart's score " + format_number(heart->max_val) + " is not the love score " +
+           format_number(score) + " of \"" + his->myTXT + "\" and \"" + her->myTXT + "\" " + flags;
+  }
+  if (heart->created == 1 && heart->calculating == 0) {
+    if (heart->curr_val != heart->max_val) {
+      return "the heart shows " + format_number(heart->curr_val) + " as the result " +
+             format_number(heart->max_val);
+    }
+    const std::string verdict = core::scr_text(g.text, g.row(), heart->max_val);
+    if (heart->text != verdict) {
+      return "the heart shows the verdict \"" + heart->text + "\" for " +
+             format_number(heart->max_val) + "; language " + format_number(g.language) +
+             " gives \"" + verdict + "\"";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> check_name(const NameField* field) {
+  if (!field || field->myTXT == field->placeholder() || typed_text(field->myTXT)) {
+    return std::nullopt;
+  }
+  return std::string(field->kind_name()) + " shows \"" + field->myTXT +
+         "\", which is neither its placeholder \"" + field->placeholder() +
+         "\" nor text the keyboard can type";
+}
+
+std::optional<std::string> check_overlays(Runtime& rt) {
+  const bool overlay = rt.exists<VOKo_dialog_window>() || rt.host().open_question().has_value();
+  if (overlay) return std::nullopt;
+  for (const Element* e : rt.all_elements()) {
+    if (!e->active()) {
+      return std::string(e->kind_name()) + " is left deactivated while no overlay is shown";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> check_bar(Runtime& rt, const Globals& g) {
+  std::optional<std::string> breach;
+  rt.each<BarButton>([&](const BarButton& b) {
+    if (breach) return;
+    if (b.x < g.bLeftX || b.x > g.bRightX || b.y < g.bUpY || b.y > g.bDownY) {
+      breach = std::string(b.kind_name()) + " stands at (" + format_number(b.x) + ", " +
+               format_number(b.y) + "), outside the visible bounds x " + format_number(g.bLeftX) +
+               " to " + format_number(g.bRightX) + ", y " + format_number(g.bUpY) + " to " +
+               format_number(g.bDownY);
+    }
+  });
+  return breach;
+}
+
+std::optional<std::string> check_ads(const Globals& g) {
+  if (is_flag(g.rewarded_ready) && is_flag(g.rewarded_displayed)) return std::nullopt;
+  return "the ads gate flags are rewarded_ready " + flag_text(g.rewarded_ready) +
+         ", rewarded_displayed " + flag_text(g.rewarded_displayed);
+}
+
+std::optional<std::string> check_settings_file(Runtime& rt, const Globals& g) {
+  const StoredFile file =
+      rt.host().storage().read_bounded(g.saveFileName, core::settings_max_bytes);
+  switch (file.status) {
+    case StoredFile::Status::absent:
+      return std::nullopt;
+    case StoredFile::Status::failed:
+      return "the settings file cannot be read";
+    case StoredFile::Status::too_large:
+      return "the settings file is larger than it may be";
+    case StoredFile::Status::ok:
+      break;
+  }
+  if (core::read_settings(file.content, {}).whole) return std::nullopt;
+  return "the settings file does not decode whole: \"" + escape_control(file.content) + "\"";
+}
+
+}  // namespace
+
+std::optional<std::string> check_invariants(Runtime& rt) {
+  const Globals& g = globals(rt);
+  if (auto b = check_heart(rt, g)) return b;
+  if (auto b = check_name(rt.first<o_text_field_his>())) return b;
+  if (auto b = check_name(rt.first<o_text_field_her>())) return b;
+  if (auto b = check_overlays(rt)) return b;
+  if (auto b = check_bar(rt, g)) return b;
+  if (auto b = check_ads(g)) return b;
+  return check_settings_file(rt, g);
+}
+
+namespace {
+
+// Display shapes a run may take: the usual phone and desktop shapes, and now and then any
+// size from small to large.
+constexpr std::array<Size, 7> display_shapes = {Size{720, 1280}, Size{1080, 2520}, Size{1366, 768},
+                                                Size{480, 800},  Size{800, 1280},  Size{1080, 1920},
+                                                Size{360, 640}};
+
+// The kinds a `tap KIND` may aim at: every control of the main screen and its overlays.
+constexpr std::array<std::string_view, 16> tap_kinds = {"o_text_field_his",
+                                                        "o_text_field_her",
+                                                        "o_center_heart",
+                                                        "o_language_button",
+                                                        "VOKo_facebook",
+                                                        "o_twitter_button",
+                                                        "VOKo_publisher",
+                                                        "VOKo_rate",
+                                                        "o_share_button",
+                                                        "o_calldorado_settings",
+                                                        "VOKo_dialog_close",
+                                                        "o_ok",
+                                                        "o_back",
+                                                        "o_space",
+                                                        "o_letter",
+                                                        "VOKo_menu"};
+
+constexpr std::string_view typeable = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+
+// Layout points over the layout (800 x 1280) and up to 200 units beyond each edge.
+constexpr double reach_min_x = -200, reach_max_x = 1000;
+constexpr double reach_min_y = -200, reach_max_y = 1480;
+
+constexpr int restart_one_in = 400;      // events; besides every end of the app
+constexpr int fresh_storage_one_in = 4;  // runs that start as a first start
+constexpr int love_test_one_in = 60;     // events that begin a planned love test
+constexpr std::size_t log_kept = 40;     // lines of the app's log shown with a breach
+
+// splitmix64: a run's seed from the monkey's seed and the run's number.
+std::uint64_t mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+class Monkey {
+ public:
+  Monkey(const MonkeyOptions& options, const MonkeyLauncher& launch, std::ostream& out,
+         std::ostream& err)
+      : options_(options), launch_(launch), out_(out), err_(err), random_(options.seed) {}
+
+  int run() {
+    const TypeCheck type_check = script_type_check();
+    while (figures_.events < options_.events) {
+      if (!app_ || app_->rt->ended() || chance(restart_one_in)) {
+        if (!start_run()) return 1;
+      }
+      const std::string line = next_line(*app_->rt);
+      Script script;
+      if (auto error = parse_script(line + "\n", script, type_check)) {
+        err_ << "monkey: made a line the script format refuses: " << line << ": " << error->message
+             << "\n";
+        return 1;
+      }
+      ++figures_.events;
+      lines_.push_back(line);
+      std::ostringstream runner_out, runner_err;
+      ScriptRunner runner(*app_->rt, make_script_hooks(*app_->rt), runner_out, runner_err);
+      runner.step_hook = [this] { step(); };
+      if (runner.run(script) != 0 && !breach_) {
+        std::string why = runner_err.str();
+        while (!why.empty() && why.back() == '\n') why.pop_back();
+        breach_ = "the line \"" + line + "\" failed: " + why;
+        breach_step_ = app_->rt->frame();
+      }
+      if (breach_) return report();
+    }
+    out_ << figures_line() << "\n";
+    return 0;
+  }
+
+  const MonkeyFigures& figures() const { return figures_; }
+
+ private:
+  bool start_run() {
+    app_.reset();
+    lines_.clear();
+    planned_.clear();
+    ++figures_.runs;
+    launch_now_.display = options_.display ? *options_.display : pick_display();
+    launch_now_.seed = mix(options_.seed + static_cast<std::uint64_t>(figures_.runs));
+    launch_now_.settings.reset();
+    if (chance(fresh_storage_one_in)) {
+      // A fresh install, or one with a history: some starts counted, any language.
+      core::SettingsValues v;
+      v.rate_count = between(0, 3);
+      v.language = between(0, core::language_count - 1);
+      launch_now_.settings = chance(3) ? std::string() : core::encode_settings(v);
+    }
+    launch_now_.log = [this](const std::string& line) {
+      log_.push_back(line);
+      if (log_.size() > log_kept) log_.pop_front();
+    };
+    std::string error;
+    app_ = launch_(launch_now_, error);
+    if (!app_) {
+      err_ << "monkey: cannot start a run of the app: " << error << "\n";
+      return false;
+    }
+    const StoredFile file = app_->host->storage().read_bounded(globals(*app_->rt).saveFileName,
+                                                               core::settings_max_bytes);
+    settings_at_start_ =
+        file.status == StoredFile::Status::ok ? escape_control(file.content) : "(none)";
+    return true;
+  }
+
+  void step() {
+    app_->step();
+    ++figures_.steps;
+    Runtime& rt = *app_->rt;
+    const o_center_heart* heart = rt.first<o_center_heart>();
+    const bool result = heart && heart->created == 1 && heart->calculating == 0;
+    const bool question = rt.host().open_question().has_value();
+    figures_.results += result && !result_shown_;
+    figures_.questions += question && !question_open_;
+    result_shown_ = result;
+    question_open_ = question;
+    if (breach_) return;
+    figures_.checks += invariant_count;
+    if (auto b = check_invariants(rt)) {
+      breach_ = *b;
+      breach_step_ = rt.frame();
+    }
+  }
+
+  bool chance(int one_in) { return std::uniform_int_distribution<int>(1, one_in)(random_) == 1; }
+  int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  double real(double low, double high) {
+    // Whole units and halves, so that the script line reads back as the same point.
+    return std::round(std::uniform_real_distribution<double>(low, high)(random_) * 2) / 2;
+  }
+
+  Size pick_display() {
+    if (chance(4))
+      return Size{static_cast<double>(between(200, 2000)), static_cast<double>(between(200, 2000))};
+    return display_shapes[static_cast<std::size_t>(between(0, display_shapes.size() - 1))];
+  }
+
+  std::string point() {
+    return format_number(real(reach_min_x, reach_max_x)) + " " +
+           format_number(real(reach_min_y, reach_max_y));
+  }
+
+  // A tap at the middle of an element of a random kind that is there to be tapped.
+  std::optional<std::string> tap_kind(Runtime& rt) {
+    std::vector<std::string_view> present;
+    for (std::string_view kind : tap_kinds) {
+      const Element* e = rt.first_of_kind(kind);
+      if (e && rt.sprites().get(e->sprite_index)) present.push_back(kind);
+    }
+    if (present.empty()) return std::nullopt;
+    return "tap " + std::string(present[static_cast<std::size_t>(between(0, present.size() - 1))]);
+  }
+
+  std::string typed() {
+    std::string text;
+    const int n = between(1, 4);
+    for (int i = 0; i < n; ++i)
+      text += typeable[static_cast<std::size_t>(between(0, typeable.size() - 1))];
+    return "type " + text;
+  }
+
+  // Whether a line can run on the app as it shows now (planned lines may no longer fit).
+  bool fits(Runtime& rt, const std::string& line) {
+    if (line.starts_with("type ")) return rt.exists<o_keyboard>();
+    if (line.starts_with("answer ")) return rt.host().open_question().has_value();
+    if (line.starts_with("tap o_") || line.starts_with("tap VOKo_")) {
+      const Element* e = rt.first_of_kind(std::string_view(line).substr(4));
+      return e && rt.sprites().get(e->sprite_index);
+    }
+    return true;
+  }
+
+  // A love test as a user would take it: both names typed, the keyboard closed, the heart
+  // tapped and the count-up let run. Random input alone seldom gets that far.
+  void plan_love_test() {
+    for (const char* line : {"tap o_text_field_his", "", "tap o_text_field_her", "", "tap o_ok",
+                             "wait 2", "tap o_center_heart"}) {
+      planned_.push_back(*line ? std::string(line) : typed());
+    }
+    // The count-up closes 5% of the gap a step: about 80 steps to a result.
+    planned_.push_back("wait " + std::to_string(between(60, 120)));
+  }
+
+  // The next line, from what the app shows now: a line that cannot fail at run time.
+  std::string next_line(Runtime& rt) {
+    while (!planned_.empty()) {
+      std::string line = std::move(planned_.front());
+      planned_.pop_front();
+      if (fits(rt, line)) return line;
+    }
+    if (chance(love_test_one_in)) plan_love_test();
+    if (rt.host().open_question() && chance(2)) return chance(2) ? "answer yes" : "answer no";
+    const int roll = between(1, 100);
+    if (roll <= 35) {
+      if (auto line = tap_kind(rt)) return *line;
+    }
+    if (roll <= 55 && rt.exists<o_keyboard>()) return typed();
+    if (roll <= 70) return "tap " + point();
+    if (roll <= 76) return "press " + point();
+    if (roll <= 82) return "move " + point();
+    if (roll <= 88) return "release " + point();
+    // Mostly short waits; now and then one long enough for the count-up and the timers.
+    if (roll <= 99) return "wait " + std::to_string(chance(50) ? between(60, 300) : between(1, 8));
+    // The back key ends the app on the main screen, which starts a new run: rarer than the rest.
+    const int key = between(1, 100);
+    if (key <= 10) return "key back";
+    if (key <= 99) return "key R";
+    return "key S";
+  }
+
+  std::string figures_line() const {
+    return "monkey: seed " + std::to_string(options_.seed) + ": " +
+           std::to_string(figures_.events) + " events, " + std::to_string(figures_.steps) +
+           " steps, " + std::to_string(figures_.checks) + " invariant checks, " +
+           std::to_string(figures_.runs) + " runs, " + std::to_string(figures_.results) +
+           " results, " + std::to_string(figures_.questions) + " questions, " +
+           std::to_string(figures_.breaches) + " breaches";
+  }
+
+  int report() {
+    ++figures_.breaches;
+    std::ostringstream script;
+    script << "# monkey seed " << options_.seed << ", run " << figures_.runs << ": heartfill "
+           << "--offscreen --display " << format_number(launch_now_.display.w) << "x"
+           << format_number(launch_now_.display.h) << " --seed " << launch_now_.seed
+           << " --script FILE\n"
+           << "# the settings file at the start of the run: " << settings_at_start_ << "\n"
+           << "# breach: " << escape_control(*breach_) << "\n";
+    for (const std::string& line : lines_) script << line << "\n";
+    err_ << "monkey: breach at event " << figures_.events << ", step " << breach_step_ << " of run "
+         << figures_.runs << " (seed " << options_.seed << "): " << *breach_ << "\n";
+    err_ << "monkey: the app's last log lines:\n";
+    for (const std::string& line : log_) err_ << "  " << line << "\n";
+    if (!options_.replay_file.empty()) {
+      std::ofstream file(options_.replay_file);
+      file << script.str();
+      err_ << "monkey: replay script written to " << options_.replay_file << "\n";
+    }
+    err_ << "monkey: replay script:\n" << script.str();
+    out_ << figures_line() << "\n";
+    return 1;
+  }
+
+  const MonkeyOptions& options_;
+  const MonkeyLauncher& launch_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::mt19937_64 random_;
+  std::unique_ptr<MonkeyApp> app_;
+  MonkeyLaunch launch_now_;
+  std::vector<std::string> lines_;  // the script of the current run
+  std::deque<std::string> planned_;
+  std::deque<std::string> log_;
+  std::string settings_at_start_;
+  bool result_shown_ = false;
+  bool question_open_ = false;
+  std::optional<std::string> breach_;
+  std::uint64_t breach_step_ = 0;
+  MonkeyFigures figures_;
+};
+
+}  // namespace
+
+int run_monkey(const MonkeyOptions& options, const MonkeyLauncher& launch, std::ostream& out,
+               std::ostream& err, MonkeyFigures* figures) {
+  Monkey monkey(options, launch, out, err);
+  const int status = monkey.run();
+  if (figures) *figures = monkey.figures();
+  return status;
+}
+
+}  // namespace heartfill
