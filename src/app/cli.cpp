@@ -52,9 +52,9 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
       o.sample = true;
       continue;
     }
-    static const std::set<std::string> with_value = {"--display", "--storage", "--seed",
-                                                     "--frames",  "--log",     "--script",
-                                                     "--ads",     "--promo",   "--state-file", "--monkey"};
+    static const std::set<std::string> with_value = {
+        "--display", "--storage", "--seed",  "--frames",     "--log",
+        "--script",  "--ads",     "--promo", "--state-file", "--monkey"};
     if (!with_value.count(a)) return "unknown option " + a;
     if (i + 1 >= args.size()) return a + " needs a value";
     const std::string& v = args[++i];

@@ -48,6 +48,7 @@ int run_monkey_program(const CliOptions& o,
   mo.events = *o.monkey;
   mo.seed = o.seed.value_or(1);
   mo.display = o.display;
+  if (!o.ads.empty()) mo.ads = parse_ads_mode(o.ads);
   mo.replay_file = "monkey-" + std::to_string(mo.seed) + ".script";
   const MonkeyLauncher launch = [&](const MonkeyLaunch& l,
                                     std::string& error) -> std::unique_ptr<MonkeyApp> {
@@ -63,6 +64,7 @@ int run_monkey_program(const CliOptions& o,
     SdlHostOptions ho;
     ho.offscreen = true;
     ho.display = l.display;
+    ho.ads = l.ads;
     ho.storage_dir = storage;
     ho.assets_dir = build::assets_dir;
     ho.store_root = build::play_store_root;

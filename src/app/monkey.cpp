@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ads/ads_gate.hpp"
+#include "ads/house_app.hpp"
 #include "app/app.hpp"
 #include "core/language_table.hpp"
 #include "core/love_score.hpp"
@@ -17,6 +19,7 @@
 #include "platform/script.hpp"
 #include "platform/sprites.hpp"
 #include "shell/bar_button.hpp"
+#include "shell/init.hpp"
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/dialog_window.hpp"
@@ -87,7 +90,9 @@ std::optional<std::string> check_name(const NameField* field) {
 }
 
 std::optional<std::string> check_overlays(Runtime& rt) {
-  const bool overlay = rt.exists<VOKo_dialog_window>() || rt.host().open_question().has_value();
+  const o_HOUSE_APP* house = rt.first<o_HOUSE_APP>();
+  const bool overlay = rt.exists<VOKo_dialog_window>() || (house && house->deactivated_all == 1) ||
+                       rt.host().open_question().has_value() || !rt.host().ads().showing().empty();
   if (overlay) return std::nullopt;
   for (const Element* e : rt.all_elements()) {
     if (!e->active()) {
@@ -111,10 +116,21 @@ std::optional<std::string> check_bar(Runtime& rt, const Globals& g) {
   return breach;
 }
 
-std::optional<std::string> check_ads(const Globals& g) {
-  if (is_flag(g.rewarded_ready) && is_flag(g.rewarded_displayed)) return std::nullopt;
-  return "the ads gate flags are rewarded_ready " + flag_text(g.rewarded_ready) +
-         ", rewarded_displayed " + flag_text(g.rewarded_displayed);
+std::optional<std::string> check_ads(Runtime& rt, const Globals& g) {
+  if (!is_flag(g.rewarded_ready) || !is_flag(g.rewarded_displayed)) {
+    return "the ads gate flags are rewarded_ready " + flag_text(g.rewarded_ready) +
+           ", rewarded_displayed " + flag_text(g.rewarded_displayed);
+  }
+  // The cool-down ends when the start-up element's ads timer runs out.
+  const VOKo_init* init = rt.first<VOKo_init>();
+  if (g.rewarded_displayed == 1 && init) {
+    const int left = init->timer(ads_gate::timer);
+    if (left <= 0 || left > ads_gate::cool_down) {
+      return "the ads cool-down is on with " + std::to_string(left) +
+             " steps left on the ads timer, not 1 to " + std::to_string(ads_gate::cool_down);
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> check_settings_file(Runtime& rt, const Globals& g) {
@@ -143,7 +159,7 @@ std::optional<std::string> check_invariants(Runtime& rt) {
   if (auto b = check_name(rt.first<o_text_field_her>())) return b;
   if (auto b = check_overlays(rt)) return b;
   if (auto b = check_bar(rt, g)) return b;
-  if (auto b = check_ads(g)) return b;
+  if (auto b = check_ads(rt, g)) return b;
   return check_settings_file(rt, g);
 }
 
@@ -156,7 +172,7 @@ constexpr std::array<Size, 7> display_shapes = {Size{720, 1280}, Size{1080, 2520
                                                 Size{360, 640}};
 
 // The kinds a `tap KIND` may aim at: every control of the main screen and its overlays.
-constexpr std::array<std::string_view, 16> tap_kinds = {"o_text_field_his",
+constexpr std::array<std::string_view, 17> tap_kinds = {"o_text_field_his",
                                                         "o_text_field_her",
                                                         "o_center_heart",
                                                         "o_language_button",
@@ -238,6 +254,10 @@ class Monkey {
     ++figures_.runs;
     launch_now_.display = options_.display ? *options_.display : pick_display();
     launch_now_.seed = mix(options_.seed + static_cast<std::uint64_t>(figures_.runs));
+    static constexpr std::array<AdsMode, 3> ads_modes = {AdsMode::test, AdsMode::none,
+                                                         AdsMode::fail};
+    launch_now_.ads =
+        options_.ads ? *options_.ads : ads_modes[static_cast<std::size_t>(between(0, 2))];
     launch_now_.settings.reset();
     if (chance(fresh_storage_one_in)) {
       // A fresh install, or one with a history: some starts counted, any language.
@@ -382,8 +402,8 @@ class Monkey {
     std::ostringstream script;
     script << "# monkey seed " << options_.seed << ", run " << figures_.runs << ": heartfill "
            << "--offscreen --display " << format_number(launch_now_.display.w) << "x"
-           << format_number(launch_now_.display.h) << " --seed " << launch_now_.seed
-           << " --script FILE\n"
+           << format_number(launch_now_.display.h) << " --ads " << ads_mode_name(launch_now_.ads)
+           << " --seed " << launch_now_.seed << " --script FILE\n"
            << "# the settings file at the start of the run: " << settings_at_start_ << "\n"
            << "# breach: " << escape_control(*breach_) << "\n";
     for (const std::string& line : lines_) script << line << "\n";

@@ -16,6 +16,7 @@
 
 #include "platform/host.hpp"
 #include "platform/runtime.hpp"
+#include "platform/test_ad_network.hpp"
 #include "platform/types.hpp"
 
 namespace heartfill {
@@ -24,6 +25,7 @@ namespace heartfill {
 struct MonkeyLaunch {
   Size display;
   std::uint64_t seed = 0;  // the run's --seed
+  AdsMode ads = AdsMode::test;
   // When set, the storage is emptied first, as on a fresh install, and the settings file (named
   // as Globals names it) then holds `settings` unless that is empty.
   std::optional<std::string> settings;
@@ -46,6 +48,7 @@ struct MonkeyOptions {
   long long events = 0;
   std::uint64_t seed = 0;
   std::optional<Size> display;  // every run on this display size; otherwise one chosen per run
+  std::optional<AdsMode> ads;   // every run with this test ad network; otherwise one per run
   // Where a breach's replay script is written ("" writes none; it is also printed).
   std::string replay_file;
 };
@@ -66,9 +69,10 @@ struct MonkeyFigures {
 //   each name field shows its placeholder, nothing, or capitals and blanks;
 //   a counted or shown result is the love score of the names shown, and a shown verdict the
 //     one of that score in the current language;
-//   no element is left deactivated while no overlay (dialog panel, host panel) is shown;
+//   no element is left deactivated while no overlay (dialog panel, house advert, question,
+//     shown advert) is shown;
 //   the bottom-bar buttons stand inside the visible bounds;
-//   the ads gate flags are 0 or 1;
+//   the ads gate flags are 0 or 1, and a cool-down ends within 1800 steps;
 //   the settings file, when there is one, decodes whole.
 // The first breach, described, or nothing.
 std::optional<std::string> check_invariants(Runtime& rt);

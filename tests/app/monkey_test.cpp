@@ -11,6 +11,7 @@
 
 #include "core/love_score.hpp"
 #include "platform/script.hpp"
+#include "shell/init.hpp"
 #include "shell/language_button.hpp"
 #include "shell_fixture.hpp"
 #include "ui/center_heart.hpp"
@@ -103,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "o_language_button stands at"},
         PlantedCase{"ads_flags", [](AppRun& run) { run.g().rewarded_displayed = 2; },
                     "rewarded_displayed 2"},
+        PlantedCase{"cool_down_too_long",
+                    [](AppRun& run) {
+                      run.g().rewarded_displayed = 1;
+                      run.rt->first<VOKo_init>()->set_timer(10, 1801);
+                    },
+                    "the ads cool-down is on with 1801 steps left"},
         PlantedCase{"settings_file",
                     [](AppRun& run) {
                       ASSERT_TRUE(run.host.storage().write_atomic("QRM_save.txt", " UGxheWVy"));
@@ -126,6 +133,7 @@ struct HeadlessLauncher {
       auto app = std::make_unique<MonkeyApp>();
       auto host = std::make_unique<HeadlessHost>(storage);
       host->display = host->window = l.display;
+      host->set_ads_mode(l.ads);
       HeadlessHost& h = *host;
       app->host = std::move(host);
       auto state = make_app_state();
@@ -188,7 +196,7 @@ TEST(Monkey, APlantedBreachStopsTheRunWithAReplayScript) {
   ASSERT_NE(at, std::string::npos) << report;
   const std::string script_text =
       report.substr(at + std::string("monkey: replay script:\n").size());
-  EXPECT_NE(script_text.find("--display 720x1280 --seed "), std::string::npos) << script_text;
+  EXPECT_NE(script_text.find("--display 720x1280 --ads "), std::string::npos) << script_text;
   Script script;
   EXPECT_EQ(parse_script(script_text, script, script_type_check()), std::nullopt) << script_text;
   EXPECT_EQ(static_cast<long long>(script.lines.size()), figures.events);
