@@ -14,6 +14,7 @@
 #include "app/app.hpp"
 #include "core/language_table.hpp"
 #include "core/love_score.hpp"
+#include "core/number_text.hpp"
 #include "core/settings_codec.hpp"
 #include "platform/debug.hpp"
 #include "platform/script.hpp"
@@ -32,7 +33,7 @@ namespace heartfill {
 namespace {
 
 std::string flag_text(double v) {
-  return format_number(v);
+  return core::number_to_text(v);
 }
 
 bool is_flag(double v) {
@@ -62,19 +63,20 @@ std::optional<std::string> check_heart(Runtime& rt, const Globals& g) {
   if (!his || !her) return "the heart shows a result " + flags + " without both name fields";
   const double score = static_cast<double>(core::love_score(his->myTXT, her->myTXT));
   if (heart->max_val != score) {
-    return "the heart's score " + format_number(heart->max_val) + " is not the love score " +
-           format_number(score) + " of \"" + his->myTXT + "\" and \"" + her->myTXT + "\" " + flags;
+    return "the heart's score " + core::number_to_text(heart->max_val) + " is not the love score " +
+           core::number_to_text(score) + " of \"" + his->myTXT + "\" and \"" + her->myTXT + "\" " +
+           flags;
   }
   if (heart->created == 1 && heart->calculating == 0) {
     if (heart->curr_val != heart->max_val) {
-      return "the heart shows " + format_number(heart->curr_val) + " as the result " +
-             format_number(heart->max_val);
+      return "the heart shows " + core::number_to_text(heart->curr_val) + " as the result " +
+             core::number_to_text(heart->max_val);
     }
     const std::string verdict = core::scr_text(g.text, g.row(), heart->max_val);
     if (heart->text != verdict) {
       return "the heart shows the verdict \"" + heart->text + "\" for " +
-             format_number(heart->max_val) + "; language " + format_number(g.language) +
-             " gives \"" + verdict + "\"";
+             core::number_to_text(heart->max_val) + "; language " +
+             core::number_to_text(g.language) + " gives \"" + verdict + "\"";
     }
   }
   return std::nullopt;
@@ -107,10 +109,10 @@ std::optional<std::string> check_bar(Runtime& rt, const Globals& g) {
   rt.each<BarButton>([&](const BarButton& b) {
     if (breach) return;
     if (b.x < g.bLeftX || b.x > g.bRightX || b.y < g.bUpY || b.y > g.bDownY) {
-      breach = std::string(b.kind_name()) + " stands at (" + format_number(b.x) + ", " +
-               format_number(b.y) + "), outside the visible bounds x " + format_number(g.bLeftX) +
-               " to " + format_number(g.bRightX) + ", y " + format_number(g.bUpY) + " to " +
-               format_number(g.bDownY);
+      breach = std::string(b.kind_name()) + " stands at (" + core::number_to_text(b.x) + ", " +
+               core::number_to_text(b.y) + "), outside the visible bounds x " +
+               core::number_to_text(g.bLeftX) + " to " + core::number_to_text(g.bRightX) + ", y " +
+               core::number_to_text(g.bUpY) + " to " + core::number_to_text(g.bDownY);
     }
   });
   return breach;
@@ -291,9 +293,12 @@ class Monkey {
     const bool result = heart && heart->created == 1 && heart->calculating == 0;
     const bool question = rt.host().open_question().has_value();
     figures_.results += result && !result_shown_;
+    const bool advert = !rt.host().ads().showing().empty();
     figures_.questions += question && !question_open_;
+    figures_.adverts += advert && !advert_shown_;
     result_shown_ = result;
     question_open_ = question;
+    advert_shown_ = advert;
     if (breach_) return;
     figures_.checks += invariant_count;
     if (auto b = check_invariants(rt)) {
@@ -316,8 +321,8 @@ class Monkey {
   }
 
   std::string point() {
-    return format_number(real(reach_min_x, reach_max_x)) + " " +
-           format_number(real(reach_min_y, reach_max_y));
+    return core::number_to_text(real(reach_min_x, reach_max_x)) + " " +
+           core::number_to_text(real(reach_min_y, reach_max_y));
   }
 
   // A tap at the middle of an element of a random kind that is there to be tapped.
@@ -342,7 +347,10 @@ class Monkey {
   // Whether a line can run on the app as it shows now (planned lines may no longer fit).
   bool fits(Runtime& rt, const std::string& line) {
     if (line.starts_with("type ")) return rt.exists<o_keyboard>();
-    if (line.starts_with("answer ")) return rt.host().open_question().has_value();
+    if (line.starts_with("answer ")) {
+      return rt.host().open_question() && rt.host().panels().button(rt, "yes");
+    }
+    if (line == "ad close") return rt.host().panels().button(rt, "close").has_value();
     if (line.starts_with("tap o_") || line.starts_with("tap VOKo_")) {
       const Element* e = rt.first_of_kind(std::string_view(line).substr(4));
       return e && rt.sprites().get(e->sprite_index);
@@ -369,7 +377,12 @@ class Monkey {
       if (fits(rt, line)) return line;
     }
     if (chance(love_test_one_in)) plan_love_test();
-    if (rt.host().open_question() && chance(2)) return chance(2) ? "answer yes" : "answer no";
+    if (chance(2)) {
+      // What a panel in front of the app asks for: the question's answer, the advert's close.
+      const std::string answer = chance(2) ? "answer yes" : "answer no";
+      if (fits(rt, answer)) return answer;
+      if (chance(3) && fits(rt, "ad close")) return "ad close";
+    }
     const int roll = between(1, 100);
     if (roll <= 35) {
       if (auto line = tap_kind(rt)) return *line;
@@ -394,16 +407,17 @@ class Monkey {
            " steps, " + std::to_string(figures_.checks) + " invariant checks, " +
            std::to_string(figures_.runs) + " runs, " + std::to_string(figures_.results) +
            " results, " + std::to_string(figures_.questions) + " questions, " +
-           std::to_string(figures_.breaches) + " breaches";
+           std::to_string(figures_.adverts) + " adverts, " + std::to_string(figures_.breaches) +
+           " breaches";
   }
 
   int report() {
     ++figures_.breaches;
     std::ostringstream script;
     script << "# monkey seed " << options_.seed << ", run " << figures_.runs << ": heartfill "
-           << "--offscreen --display " << format_number(launch_now_.display.w) << "x"
-           << format_number(launch_now_.display.h) << " --ads " << ads_mode_name(launch_now_.ads)
-           << " --seed " << launch_now_.seed << " --script FILE\n"
+           << "--offscreen --display " << core::number_to_text(launch_now_.display.w) << "x"
+           << core::number_to_text(launch_now_.display.h) << " --ads "
+           << ads_mode_name(launch_now_.ads) << " --seed " << launch_now_.seed << " --script FILE\n"
            << "# the settings file at the start of the run: " << settings_at_start_ << "\n"
            << "# breach: " << escape_control(*breach_) << "\n";
     for (const std::string& line : lines_) script << line << "\n";
@@ -434,6 +448,7 @@ class Monkey {
   std::string settings_at_start_;
   bool result_shown_ = false;
   bool question_open_ = false;
+  bool advert_shown_ = false;
   std::optional<std::string> breach_;
   std::uint64_t breach_step_ = 0;
   MonkeyFigures figures_;

@@ -59,9 +59,11 @@ struct MonkeyFigures {
   long long checks = 0;  // invariants evaluated: each step checks every invariant
   long long runs = 0;
   long long breaches = 0;
-  // How far the input got: results that came up on the heart, questions that opened.
+  // How far the input got: results that came up on the heart, questions that opened, adverts
+  // that showed.
   long long results = 0;
   long long questions = 0;
+  long long adverts = 0;
 };
 
 // The invariants, checked over the app as it stands:
