@@ -40,6 +40,55 @@ std::optional<std::string> parse_frames(const std::string& list, std::vector<std
   return std::nullopt;
 }
 
+// The code points of UTF-8 text, one string each.
+std::vector<std::string> split_code_points(const std::string& text) {
+  std::vector<std::string> out;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80 || out.empty()) out.emplace_back();
+    out.back() += static_cast<char>(c);
+  }
+  return out;
+}
+
+bool parse_colour(const std::string& text, Colour& out) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  unsigned value = 0;
+  auto res = std::from_chars(text.data() + 1, text.data() + 7, value, 16);
+  if (res.ec != std::errc() || res.ptr != text.data() + 7) return false;
+  out = make_colour(static_cast<int>(value >> 16), static_cast<int>((value >> 8) & 255),
+                    static_cast<int>(value & 255));
+  return true;
+}
+
+// One `key=value` field after the frames into the sprite's labels; an error message otherwise.
+std::optional<std::string> parse_label_field(const std::string& field, FrameLabels& labels,
+                                             bool& has_texts) {
+  const auto eq = field.find('=');
+  const std::string key = field.substr(0, eq);
+  const std::string value = eq == std::string::npos ? "" : field.substr(eq + 1);
+  if (eq == std::string::npos || value.empty())
+    return "unexpected text '" + field + "' after the frames";
+  if (key == "labels") {
+    labels.texts = split_code_points(value);
+    has_texts = true;
+  } else if (key == "label_font") {
+    double n = 0;
+    if (!parse_double(value, n) || n != static_cast<int>(n) || n < 0 || n >= font_count)
+      return "label_font must be a font number from 0 to " + std::to_string(font_count - 1);
+    labels.font = static_cast<FontId>(n);
+  } else if (key == "label_colour") {
+    if (!parse_colour(value, labels.colour)) return "label_colour must be #RRGGBB";
+  } else if (key == "label_at") {
+    const auto comma = value.find(',');
+    if (comma == std::string::npos || !parse_double(value.substr(0, comma), labels.at_x) ||
+        !parse_double(value.substr(comma + 1), labels.at_y))
+      return "label_at must be two fractions: label_at=X,Y";
+  } else {
+    return "unexpected text '" + field + "' after the frames";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> SpriteTable::parse_manifest(std::string_view text) {
@@ -56,8 +105,13 @@ std::optional<std::string> SpriteTable::parse_manifest(std::string_view text) {
     fields >> name >> w >> h >> xo >> yo >> frames;
     const std::string where = "manifest line " + std::to_string(number) + ": ";
     if (frames.empty()) return where + "expected: name width height xorigin yorigin frames";
-    if (fields >> extra) return where + "unexpected text '" + extra + "' after the frames";
     SpriteInfo info;
+    FrameLabels labels;
+    bool has_labels = false, has_label_fields = false;
+    while (fields >> extra) {
+      if (auto err = parse_label_field(extra, labels, has_labels)) return where + *err;
+      has_label_fields = true;
+    }
     info.name = name;
     if (!parse_double(w, info.width) || !parse_double(h, info.height) || info.width <= 0 ||
         info.height <= 0)
@@ -65,6 +119,13 @@ std::optional<std::string> SpriteTable::parse_manifest(std::string_view text) {
     if (!parse_double(xo, info.xorigin) || !parse_double(yo, info.yorigin))
       return where + "the origin must be two numbers";
     if (auto err = parse_frames(frames, info.frames)) return where + *err;
+    if (has_label_fields && !has_labels) return where + "label fields without labels=";
+    if (has_labels) {
+      if (labels.texts.size() != info.frames.size())
+        return where + "labels= gives " + std::to_string(labels.texts.size()) + " labels for " +
+               std::to_string(info.frames.size()) + " frames";
+      info.labels = std::move(labels);
+    }
     if (find(name) != no_sprite) return where + "sprite '" + name + "' is listed twice";
     add(std::move(info));
   }

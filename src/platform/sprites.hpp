@@ -1,10 +1,15 @@
 // The sprite table: every sprite of the art manifest (assets/art/manifest.txt), shared by all
 // hosts so hit tests agree, plus pictures made at run time from loaded images.
 //
-// Manifest lines: `name width height xorigin yorigin frames`, where frames is a comma-separated
-// list of files in assets/art/, or `file*N` for N frames drawn from one file (the host may
-// decorate each frame; s_alphabet's frames get the letters A to Z). Blank lines and lines
-// starting with '#' are skipped.
+// Manifest lines: `name width height xorigin yorigin frames [labels...]`, where frames is a
+// comma-separated list of files in assets/art/, or `file*N` for N frames drawn from one file.
+// Labels compose a text into each frame's art when the host rasters it (one face, many keys):
+//   labels=TEXT          one code point of TEXT a frame, as many as there are frames
+//   label_font=N         the font number (0 to 13) it is drawn in; default font_button (12)
+//   label_colour=#RRGGBB its colour; default black
+//   label_at=X,Y         the label's middle, as fractions of the art's width and height;
+//                        default 0.5,0.5
+// Blank lines and lines starting with '#' are skipped.
 #pragma once
 
 #include <optional>
@@ -17,6 +22,15 @@
 
 namespace heartfill {
 
+// Texts composed into a sprite's frames (the manifest's labels=...).
+struct FrameLabels {
+  std::vector<std::string> texts;  // one a frame
+  FontId font = font_button;
+  Colour colour = c_black;
+  double at_x = 0.5;  // the label's middle, a fraction of the art's width
+  double at_y = 0.5;  // and of its height
+};
+
 struct SpriteInfo {
   std::string name;
   double width = 0;
@@ -26,6 +40,7 @@ struct SpriteInfo {
   std::vector<std::string> frames;  // file names; empty for run-time pictures
   bool picture = false;             // made at run time from a loaded image
   bool loaded = true;               // false while a picture's image is still loading or failed
+  std::optional<FrameLabels> labels = std::nullopt;
 };
 
 class SpriteTable {

@@ -209,6 +209,15 @@ TEST(Sprites, ManifestErrorsNameTheirLine) {
       {"a 10 10 0 0 f.svg*0\n",
        "manifest line 1: bad frame list 'f.svg*0' (expected FILE*N with N from 1 to 1000)"},
       {"a 1 1 0 0 f.svg\na 1 1 0 0 g.svg\n", "manifest line 2: sprite 'a' is listed twice"},
+      {"a 1 1 0 0 f.svg*3 labels=AB\n", "manifest line 1: labels= gives 2 labels for 3 frames"},
+      {"a 1 1 0 0 f.svg label_font=3\n", "manifest line 1: label fields without labels="},
+      {"a 1 1 0 0 f.svg labels=A label_font=14\n",
+       "manifest line 1: label_font must be a font number from 0 to 13"},
+      {"a 1 1 0 0 f.svg labels=A label_colour=red\n",
+       "manifest line 1: label_colour must be #RRGGBB"},
+      {"a 1 1 0 0 f.svg labels=A label_at=0.5\n",
+       "manifest line 1: label_at must be two fractions: label_at=X,Y"},
+      {"a 1 1 0 0 f.svg labels=\n", "manifest line 1: unexpected text 'labels=' after the frames"},
   };
   for (const Case& c : cases) {
     SpriteTable t;
@@ -221,6 +230,26 @@ TEST(Sprites, ManifestErrorsNameTheirLine) {
   EXPECT_EQ(ok.frame_count(ok.id("s")), 26);
   EXPECT_EQ(ok.frame_count(ok.id("t")), 2);
   EXPECT_THROW(ok.id("missing"), std::runtime_error);
+  EXPECT_FALSE(ok.get(ok.id("s"))->labels);
+}
+
+TEST(Sprites, LabelsComposeOneTextAFrameInTheirFontColourAndPlace) {
+  SpriteTable t;
+  ASSERT_FALSE(t.parse_manifest(
+      "k 48 80 0 0 key.svg*3 labels=A\xC3\x9C\xE0\xA4\xB9 label_font=6 label_colour=#5A1830 "
+      "label_at=0.5,0.4625\nplain 48 80 0 0 key.svg*2 labels=XY\n"));
+  const SpriteInfo* k = t.get(t.id("k"));
+  ASSERT_TRUE(k->labels);
+  EXPECT_EQ(k->labels->texts, (std::vector<std::string>{"A", "\xC3\x9C", "\xE0\xA4\xB9"}));
+  EXPECT_EQ(k->labels->font, 6);
+  EXPECT_EQ(k->labels->colour, make_colour(90, 24, 48));
+  EXPECT_EQ(k->labels->at_x, 0.5);
+  EXPECT_EQ(k->labels->at_y, 0.4625);
+  const SpriteInfo* plain = t.get(t.id("plain"));
+  ASSERT_TRUE(plain->labels);
+  EXPECT_EQ(plain->labels->font, font_button);
+  EXPECT_EQ(plain->labels->colour, c_black);
+  EXPECT_EQ(plain->labels->at_y, 0.5);
 }
 
 TEST(Sprites, PicturesExistOnceLoadedAndUntilFreed) {

@@ -61,6 +61,38 @@ TEST_F(ArtRender, LetterKeysShowTheirLetters) {
   EXPECT_TRUE(near_rgb(p.at(105, 110), 255, 255, 255, 12));
 }
 
+// Any sprite gets the labels its manifest line describes, whatever its name: here one white
+// face under two names, with a blue label and without.
+TEST(ArtLabels, AnySpriteGetsTheLabelsItsManifestLineGives) {
+  TestAssets assets(Art{{"face.svg",
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"60\" "
+                         "viewBox=\"0 0 60 60\"><rect width=\"60\" height=\"60\" "
+                         "fill=\"#FFFFFF\"/></svg>"}});
+  OffscreenHost host(assets.str());
+  SpriteTable sprites;
+  ASSERT_FALSE(sprites.parse_manifest(
+      "tile 60 60 0 0 face.svg*2 labels=MW label_colour=#0000FF label_at=0.25,0.5\n"
+      "bare 60 60 0 0 face.svg*2\n"));
+  host.host->use_sprites(sprites);
+  DrawList list;
+  list.transform = ViewTransform{Rect{0, 0, 800, 600}, Rect{0, 0, 800, 600}, Size{800, 600}};
+  Canvas c(list, sprites, host.host->metrics());
+  c.sprite(sprites.id("tile"), 1, 100, 100, 1, 1, 0, c_white, 1);
+  c.sprite(sprites.id("bare"), 1, 300, 100, 1, 1, 0, c_white, 1);
+  host.host->present(list);
+  const SurfacePixels p = host.host->pixels().value();
+  auto blue_in = [&](int x0, int w) {
+    int n = 0;
+    for (int y = 100; y < 160; ++y)
+      for (int x = x0; x < x0 + w; ++x)
+        if (blue_of(p.at(x, y)) > 150 && red_of(p.at(x, y)) < 100) ++n;
+    return n;
+  };
+  EXPECT_GT(blue_in(100, 30), 20);  // the W, in the face's left half where label_at puts it
+  EXPECT_EQ(blue_in(130, 30), 0);
+  EXPECT_EQ(blue_in(300, 60), 0);  // no labels, no text
+}
+
 TEST_F(ArtRender, EverySpriteOfTheManifestDraws) {
   for (SpriteId id = 0; id < static_cast<SpriteId>(sprites.size()); ++id) {
     const SpriteInfo* s = sprites.get(id);

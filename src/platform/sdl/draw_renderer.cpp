@@ -15,13 +15,6 @@ namespace heartfill::sdl {
 
 namespace {
 
-// s_alphabet: the letter is centred on the key's face, which takes the top 74 of the art's 80
-// rows (a shadow lies below it), in a deep rose.
-constexpr const char* alphabet_sprite = "s_alphabet";
-constexpr double letter_centre_x = 0.5;        // of the art's width
-constexpr double letter_centre_y = 37.0 / 80;  // of the art's height
-constexpr SDL_Color letter_colour{90, 24, 48, 255};
-
 // Cache housekeeping: textures unused for this many frames are released, looked at every
 // sweep_every frames; at most this many scaled variants and text lines are kept.
 constexpr std::uint64_t unused_frames = 120;
@@ -206,18 +199,22 @@ SDL_Surface* DrawRenderer::make_frame_surface(const SpriteInfo& info, int frame,
   }
   if (!s) return nullptr;
   close_opaque_edges(s);
-  if (info.name == alphabet_sprite) compose_letter(s, frame);
+  if (info.labels) compose_label(s, info, frame);
   ++counters_.art_rasterised;
   return s;
 }
 
-void DrawRenderer::compose_letter(SDL_Surface* face, int frame) {
-  if (frame < 0 || frame > 25) return;
-  const std::string letter(1, static_cast<char>('A' + frame));
-  SDL_Surface* glyph = fonts_.render_line(font_button, letter, letter_colour);
+void DrawRenderer::compose_label(SDL_Surface* face, const SpriteInfo& info, int frame) {
+  const FrameLabels& labels = *info.labels;
+  if (frame < 0 || static_cast<std::size_t>(frame) >= labels.texts.size()) return;
+  const SDL_Color colour{static_cast<Uint8>(colour_red(labels.colour)),
+                         static_cast<Uint8>(colour_green(labels.colour)),
+                         static_cast<Uint8>(colour_blue(labels.colour)), 255};
+  SDL_Surface* glyph =
+      fonts_.render_line(labels.font, labels.texts[static_cast<std::size_t>(frame)], colour);
   if (!glyph) return;
-  const SpriteInfo* info = sprites_ ? sprites_->get(sprites_->find(alphabet_sprite)) : nullptr;
-  const double f = info ? face->w / info->width : 1.0;
+  // The label's font is sized in layout units; the face may be rastered larger or smaller.
+  const double f = face->w / info.width;
   SDL_Surface* src = glyph;
   SDL_Surface* scaled = nullptr;
   if (std::abs(f - 1) > 0.01) {
@@ -229,9 +226,8 @@ void DrawRenderer::compose_letter(SDL_Surface* face, int frame) {
     SDL_FreeSurface(g32);
   }
   SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-  SDL_Rect at{static_cast<int>(std::lround(face->w * letter_centre_x - src->w / 2.0)),
-              static_cast<int>(std::lround(face->h * letter_centre_y - src->h / 2.0)), src->w,
-              src->h};
+  SDL_Rect at{static_cast<int>(std::lround(face->w * labels.at_x - src->w / 2.0)),
+              static_cast<int>(std::lround(face->h * labels.at_y - src->h / 2.0)), src->w, src->h};
   SDL_BlitSurface(src, nullptr, face, &at);
   SDL_FreeSurface(scaled);
   SDL_FreeSurface(glyph);

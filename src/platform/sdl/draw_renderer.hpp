@@ -3,7 +3,8 @@
 //
 // What is kept from frame to frame, so that a steady frame costs little more than copying:
 // - one texture per sprite frame, rasterised from its SVG at the size it has on the surface
-//   (s_alphabet's frames get their letter composed in at the same time), in one raster;
+//   (a sprite's labels, from the manifest, are composed into its frames at the same time), in one
+//   raster;
 // - what the first raster of a sprite frame showed (opaque, one solid colour): a solid frame is
 //   a filled rectangle at any size from then on and is never rastered again;
 // - a texture at the drawn size for a sprite drawn unrotated at another scale for a few frames
@@ -127,7 +128,8 @@ class DrawRenderer {
 
   Tex* frame_texture(SpriteId spr, int frame, int w, int h, bool pinned);
   SDL_Surface* make_frame_surface(const SpriteInfo& info, int frame, int w, int h);
-  void compose_letter(SDL_Surface* face, int frame);
+  // Draws the frame's label (the manifest's labels=) into its rastered face.
+  void compose_label(SDL_Surface* face, const SpriteInfo& info, int frame);
   const std::string* svg_bytes(const std::string& file);
   Tex make_tex(SDL_Surface* s);
   void evict();
