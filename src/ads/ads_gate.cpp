@@ -1,6 +1,7 @@
 #include "ads/ads_gate.hpp"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,19 @@ void calculate_if_asked(Runtime& r, Globals::Advert completed) {
   g.advert_asked = Globals::Advert::none;
   r.each<o_center_heart>(
       [&r](o_center_heart& h) { r.user_event(h, o_center_heart::start_calculation_event); });
+}
+
+// A banner the display can hold: a width and a height that are numbers from 0 to the display's.
+// Anything else (a missing size, a text, a size beyond the display) would move the banner and
+// the bar off the screen.
+bool fits_display(Runtime& r, const AsyncRecord& record) {
+  const Size display = r.host().display_size();
+  auto within = [&](const char* key, double most) {
+    const auto it = record.values().find(key);
+    const double* v = it == record.values().end() ? nullptr : std::get_if<double>(&it->second);
+    return v && std::isfinite(*v) && *v >= 0 && *v <= most;
+  };
+  return within("width", display.w) && within("height", display.h);
 }
 
 void place_banner(Runtime& r, const AsyncRecord& record) {
@@ -128,6 +142,10 @@ void GMA_social(Element& owner, const AdUnits& units, const AsyncRecord& record)
     scr_sdm(r, "<!><!><!> Banner załadowany");
     if (record.number("loaded") == 1) {
       scr_sdm(r, "<!><!><!> Banner załadowany OK");
+      if (!fits_display(r, record)) {
+        r.log("ads: the loaded banner's size is not a size on this display; it is not placed");
+        return;
+      }
       g.banner_height = record.number("height");
       g.banner_height_set = true;
       place_banner(r, record);

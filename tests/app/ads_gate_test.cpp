@@ -423,6 +423,46 @@ TEST(AdsBanner, ButtonsCreatedAfterTheBannerStandLowUntilTheNextLoad) {
   EXPECT_EQ(fake.banner_at->second, 1180);
 }
 
+struct BadBannerCase {
+  const char* name;
+  AsyncRecord record;
+};
+
+AsyncRecord banner(AsyncRecord::Value width, AsyncRecord::Value height) {
+  AsyncRecord r = AdsWorld::event(ads::banner_load);
+  r.set("loaded", 1.0);
+  std::visit([&](auto v) { r.set("width", v); }, width);
+  std::visit([&](auto v) { r.set("height", v); }, height);
+  return r;
+}
+
+class BadBannerSize : public ::testing::TestWithParam<BadBannerCase> {};
+
+TEST_P(BadBannerSize, PlacesNothingAndKeepsTheBar) {
+  RecordingAds fake;
+  AdsWorld w("ads-bad-banner", AdsMode::none, {800, 1280}, &fake);
+  ASSERT_TRUE(w.reach_main());
+  w.post(GetParam().record);
+  w.steps(1);
+  EXPECT_EQ(fake.count("move_banner"), 0);
+  EXPECT_FALSE(w.g().banner_height_set);
+  EXPECT_EQ(bar_ys(*w.rt), std::vector<double>(5, w.g().bDownY - 80));
+  EXPECT_THAT(w.host.log_lines,
+              Contains("ads: the loaded banner's size is not a size on this display; it is not "
+                       "placed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BadBannerSize,
+    ::testing::Values(BadBannerCase{"NegativeHeight", banner(320.0, -50.0)},
+                      BadBannerCase{"HeightNotANumber", banner(320.0, std::nan(""))},
+                      BadBannerCase{"HeightAsText", banner(320.0, std::string("50"))},
+                      BadBannerCase{"TallerThanTheDisplay", banner(320.0, 1281.0)},
+                      BadBannerCase{"WiderThanTheDisplay", banner(801.0, 50.0)},
+                      BadBannerCase{"NoSize",
+                                    AdsWorld::event(ads::banner_load).set("loaded", 1.0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct RaiseCase {
   const char* name;
   Size display;
