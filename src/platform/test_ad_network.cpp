@@ -259,7 +259,7 @@ std::vector<DrawCmd> TestAdNetwork::draw_panel(const Rect& view, TextMetrics& me
   out.push_back(rect_cmd(view, panel_colour));
   const double mid = view.x + view.w / 2;
   double y = view.y + view.h * title_at;
-  out.push_back(label_cmd(mid, y, test_label, c_white, 1.5, metrics));
+  out.push_back(label_cmd(mid, y, test_label, c_white, 1, metrics));
   y += line_gap;
   const bool rewarded = *showing_ == Kind::rewarded;
   out.push_back(

@@ -25,6 +25,8 @@ struct Picture {
   int language = -1;
   bool keyboard = false;
   double ready = 0, calculating = 0, created = 0;
+  std::string face;     // the heart's
+  std::string showing;  // the shown advert, "" when none
 };
 
 // A headless host that reports pictures as written and notes what each one shows.
@@ -41,7 +43,9 @@ class PictureHost : public HeadlessHost {
         p.ready = heart->ready;
         p.calculating = heart->calculating;
         p.created = heart->created;
+        if (const SpriteInfo* f = rt->sprites().get(heart->sprite_index)) p.face = f->name;
       }
+      p.showing = ad_network.showing();
     }
     pictures.push_back(p);
     return true;
@@ -51,12 +55,13 @@ class PictureHost : public HeadlessHost {
 };
 
 struct ScriptRun {
-  explicit ScriptRun(const std::string& script_name) : host(shell_temp_dir("demo")) {
+  // `ads`: the mode ./dev runs the script with.
+  ScriptRun(const std::string& script_name, AdsMode ads) : host(shell_temp_dir("demo")) {
     host.display = {1080, 2160};
     host.window = {540, 1080};
     // The program's own rooms and ad network, so that the demo meets the advert it is written
     // for.
-    host.set_ads_mode(AdsMode::test);
+    host.set_ads_mode(ads);
     auto g = std::make_unique<Globals>();
     g->seed = 7;
     rt =
@@ -86,7 +91,19 @@ struct ScriptRun {
 };
 
 void expect_stage(const Picture& p) {
-  if (p.path.find("idle") != std::string::npos) {
+  const bool advert_picture = p.path.find("advert") != std::string::npos;
+  if (!advert_picture) {
+    EXPECT_EQ(p.showing, "") << p.path;
+  }
+  if (p.path.find("advert-face") != std::string::npos ||
+      p.path.find("banner") != std::string::npos) {
+    EXPECT_EQ(p.ready, 1) << p.path;
+    EXPECT_EQ(p.face, "s_start_movie") << p.path;
+    EXPECT_EQ(p.showing, "") << p.path;
+  } else if (advert_picture) {
+    EXPECT_EQ(p.showing, "rewarded") << p.path;
+    EXPECT_EQ(p.calculating, 0) << p.path;
+  } else if (p.path.find("idle") != std::string::npos) {
     EXPECT_FALSE(p.keyboard) << p.path;
     EXPECT_EQ(p.ready + p.calculating + p.created, 0) << p.path;
   } else if (p.path.find("typing") != std::string::npos) {
@@ -103,26 +120,30 @@ void expect_stage(const Picture& p) {
 }
 
 TEST(Demo, RunsThroughThreeLanguagesAndEndsOnAResult) {
-  ScriptRun run("demo.script");
+  ScriptRun run("demo.script", AdsMode::test);
   ASSERT_EQ(run.status, 0) << run.err.str() << run.out.str();
-  ASSERT_EQ(run.host.pictures.size(), 12u);
-  const char* languages[] = {"en", "de", "hi"};
-  const int rows[] = {0, 4, 11};
-  const char* stages[] = {"1-idle", "2-typing", "3-counting", "4-result"};
-  for (int l = 0; l < 3; ++l) {
-    for (int s = 0; s < 4; ++s) {
-      const Picture& p = run.host.pictures[static_cast<std::size_t>(l * 4 + s)];
-      EXPECT_EQ(p.path, std::string("out/demo-") + languages[l] + "-" + stages[s] + ".png");
-      EXPECT_EQ(p.language, rows[l]) << p.path;
-      expect_stage(p);
-    }
+  // English: idle, typing, the advert face, the rewarded video, counting, result; German and
+  // Hindi, in the cool-down after the watched video: idle, typing, counting, result.
+  std::vector<std::pair<std::string, int>> expected;
+  for (const char* s :
+       {"1-idle", "2-typing", "3-advert-face", "4-advert", "5-counting", "6-result"})
+    expected.emplace_back(std::string("out/demo-en-") + s + ".png", 0);
+  for (const auto& [l, row] : {std::pair{"de", 4}, std::pair{"hi", 11}})
+    for (const char* s : {"1-idle", "2-typing", "3-counting", "4-result"})
+      expected.emplace_back(std::string("out/demo-") + l + "-" + s + ".png", row);
+  ASSERT_EQ(run.host.pictures.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Picture& p = run.host.pictures[i];
+    EXPECT_EQ(p.path, expected[i].first);
+    EXPECT_EQ(p.language, expected[i].second) << p.path;
+    expect_stage(p);
   }
   const auto states = run.state_lines();
   ASSERT_EQ(states.size(), 3u);
   EXPECT_THAT(states[0], HasSubstr("\"language\":0"));
   EXPECT_THAT(states[1], HasSubstr("\"language\":4"));
   EXPECT_THAT(states[2], HasSubstr("\"language\":11"));
-  // Each verdict was reached, the German one behind the rewarded video.
+  // Each verdict was reached, the English one behind the rewarded video.
   for (const std::string& state : states) EXPECT_THAT(state, HasSubstr("\"created\":1"));
   // The visible bounds of a 1080 x 2160 display.
   EXPECT_THAT(states[0], HasSubstr("\"bLeftX\":0,\"bRightX\":800,\"bUpY\":-160,\"bDownY\":1440"));
@@ -131,7 +152,7 @@ TEST(Demo, RunsThroughThreeLanguagesAndEndsOnAResult) {
 }
 
 TEST(Demo, ReadmePicturesShowTypingAndTwoResults) {
-  ScriptRun run("shots.script");
+  ScriptRun run("shots.script", AdsMode::none);
   ASSERT_EQ(run.status, 0) << run.err.str();
   ASSERT_EQ(run.host.pictures.size(), 3u);
   EXPECT_EQ(run.host.pictures[0].path, "docs/typing.png");
@@ -140,6 +161,16 @@ TEST(Demo, ReadmePicturesShowTypingAndTwoResults) {
   for (const Picture& p : run.host.pictures) expect_stage(p);
   EXPECT_EQ(run.host.pictures[1].language, 0);
   EXPECT_EQ(run.host.pictures[2].language, 11);
+}
+
+TEST(Demo, ReadmeAdvertPicturesShowTheBannerAndTheRewardedVideo) {
+  ScriptRun run("shots-ads.script", AdsMode::test);
+  ASSERT_EQ(run.status, 0) << run.err.str();
+  ASSERT_EQ(run.host.pictures.size(), 2u);
+  EXPECT_EQ(run.host.pictures[0].path, "docs/banner.png");
+  EXPECT_EQ(run.host.pictures[1].path, "docs/advert.png");
+  for (const Picture& p : run.host.pictures) expect_stage(p);
+  EXPECT_TRUE(run.host.ad_network.placed_banner());
 }
 
 }  // namespace
