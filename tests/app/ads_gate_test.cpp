@@ -270,6 +270,10 @@ struct ForeignCase {
   AsyncRecord record;
 };
 
+void PrintTo(const ForeignCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ForeignEvents : public ::testing::TestWithParam<ForeignCase> {};
 
 TEST_P(ForeignEvents, ChangeNothing) {
@@ -468,6 +472,10 @@ struct RaiseCase {
   Size display;
   double raise;  // layout units for a banner 100 display pixels high
 };
+
+void PrintTo(const RaiseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BarOverBanner : public ::testing::TestWithParam<RaiseCase> {};
 

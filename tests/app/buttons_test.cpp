@@ -283,6 +283,10 @@ struct CloseCase {
   bool closes;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) {
+  *os << c.description;
+}
+
 class DialogClose : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(DialogClose, ActsOnlyWhenPressedAndReleasedOnIt) {

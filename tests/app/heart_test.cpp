@@ -46,6 +46,10 @@ struct CountUpCase {
   int steps;  // per-step runs of the count-up, the last of which shows the result
 };
 
+void PrintTo(const CountUpCase& c, std::ostream* os) {
+  *os << c.description;
+}
+
 class CountUp : public Heart, public ::testing::WithParamInterface<CountUpCase> {};
 
 TEST_P(CountUp, LandsOnTheScoreAfterItsNumberOfSteps) {
@@ -273,6 +277,16 @@ struct FaceCase {
   const char* face;
 };
 
+// "Ready1Displayed0": the two flags of the case.
+std::string face_case_name(const FaceCase& c) {
+  return "Ready" + std::to_string(static_cast<int>(c.rewarded_ready)) + "Displayed" +
+         std::to_string(static_cast<int>(c.rewarded_displayed));
+}
+
+void PrintTo(const FaceCase& c, std::ostream* os) {
+  *os << face_case_name(c) << " shows " << c.face;
+}
+
 class ReadyFace : public Heart, public ::testing::WithParamInterface<FaceCase> {};
 
 TEST_P(ReadyFace, FollowsTheAdFlags) {
@@ -284,11 +298,11 @@ TEST_P(ReadyFace, FollowsTheAdFlags) {
   EXPECT_TRUE(heart().face_is(GetParam().face));
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, ReadyFace,
-                         ::testing::Values(FaceCase{0, 0, "s_start_empty"},
-                                           FaceCase{1, 0, "s_start_movie"},
-                                           FaceCase{1, 1, "s_start_empty"},
-                                           FaceCase{0, 1, "s_start_empty"}));
+INSTANTIATE_TEST_SUITE_P(
+    Flags, ReadyFace,
+    ::testing::Values(FaceCase{0, 0, "s_start_empty"}, FaceCase{1, 0, "s_start_movie"},
+                      FaceCase{1, 1, "s_start_empty"}, FaceCase{0, 1, "s_start_empty"}),
+    [](const ::testing::TestParamInfo<FaceCase>& info) { return face_case_name(info.param); });
 
 TEST_F(Heart, TheVerdictIsThatOfTheLanguageWhenTheCountUpEnded) {
   start("ROMEO", "JULIET");

@@ -100,6 +100,87 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"Small480x800", 480, 800, 0, 800, -27, 1306}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
+// The keys against the layout as it is meant, written here rather than read from the key table:
+// three rows of letter keys 78 apart from their first key's x (rows 95 apart from y 740), the
+// backspace at the end of the third row, the space and OK keys on the fourth. A letter key's
+// art is 48 x 80 and lies 3 units right of its place; backspace 84, space 240, OK 200 wide.
+struct KeyPlace {
+  std::string label;  // the letter, or "back", "space", "ok"
+  double x, y;        // the key's place (its art's anchor)
+  Rect hit;           // where a tap reaches it
+};
+
+std::vector<KeyPlace> keys_as_laid_out() {
+  const struct {
+    const char* letters;
+    double first_x, y;
+  } rows[] = {{"QWERTYUIOP", 18, 740}, {"ASDFGHJKL", 48, 835}, {"ZXCVBNM", 126, 930}};
+  std::vector<KeyPlace> keys;
+  for (const auto& row : rows)
+    for (int i = 0; row.letters[i]; ++i) {
+      const double x = row.first_x + 78 * i;
+      keys.push_back({std::string(1, row.letters[i]), x, row.y, Rect{x + 3, row.y, 48, 80}});
+    }
+  keys.push_back({"back", 672, 930, Rect{672, 930, 84, 80}});
+  keys.push_back({"space", 128, 1025, Rect{128, 1025, 240, 80}});
+  keys.push_back({"ok", 424, 1025, Rect{424, 1025, 200, 80}});
+  return keys;
+}
+
+std::string label_of(const o_k_button& key) {
+  if (auto* letter = dynamic_cast<const o_letter*>(&key))
+    return std::string(1, static_cast<char>('A' + static_cast<int>(letter->image_index)));
+  if (dynamic_cast<const o_back*>(&key)) return "back";
+  if (dynamic_cast<const o_space*>(&key)) return "space";
+  if (dynamic_cast<const o_ok*>(&key)) return "ok";
+  return "?";
+}
+
+TEST_F(Keyboard, The29KeysStandWhereTheLayoutPutsThemWithTheirLabels) {
+  const std::vector<KeyPlace> expected = keys_as_laid_out();
+  ASSERT_EQ(expected.size(), 29u);
+  std::vector<o_k_button*> keys;
+  w.rt.each<o_k_button>([&](o_k_button& k) { keys.push_back(&k); });
+  ASSERT_EQ(keys.size(), expected.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const KeyPlace& want = expected[i];  // created row by row, left to right
+    const o_k_button& key = *keys[i];
+    EXPECT_EQ(label_of(key), want.label) << "key " << i;
+    EXPECT_EQ(key.x, want.x) << want.label;
+    EXPECT_EQ(key.y, want.y) << want.label;
+    const Rect& r = want.hit;
+    // Inside at both corners, outside just beyond them.
+    EXPECT_TRUE(w.rt.hit(key, r.x + 0.5, r.y + 0.5)) << want.label;
+    EXPECT_TRUE(w.rt.hit(key, r.x + r.w - 0.5, r.y + r.h - 0.5)) << want.label;
+    EXPECT_FALSE(w.rt.hit(key, r.x - 0.5, r.y + r.h / 2)) << want.label;
+    EXPECT_FALSE(w.rt.hit(key, r.x + r.w + 0.5, r.y + r.h / 2)) << want.label;
+    EXPECT_FALSE(w.rt.hit(key, r.x + r.w / 2, r.y + r.h + 0.5)) << want.label;
+  }
+}
+
+// Every letter key, tapped where the layout puts it, types the letter its face shows.
+TEST_F(Keyboard, EveryLetterKeyTypesItsLetterWhereTheLayoutPutsIt) {
+  for (const KeyPlace& key : keys_as_laid_out()) {
+    if (key.label.size() != 1) continue;
+    typed().clear();
+    w.tap({key.hit.x + key.hit.w / 2, key.hit.y + key.hit.h / 2});
+    EXPECT_EQ(typed(), key.label);
+  }
+}
+
+// A character of more than one byte goes with one backspace, all its bytes together. The keys
+// type A to Z only, so the test puts such characters in the field itself.
+TEST_F(Keyboard, BackspaceTakesAMultiByteCharacterWhole) {
+  typed() = "A\xC3\x9C";  // "AÜ"
+  w.tap(back_key);
+  EXPECT_EQ(typed(), "A");
+  typed() = "\xE0\xA4\xB9\xF0\x9F\x92\x98";  // Devanagari HA, then a four-byte heart
+  w.tap(back_key);
+  EXPECT_EQ(typed(), "\xE0\xA4\xB9");
+  w.tap(back_key);
+  EXPECT_EQ(typed(), "");
+}
+
 // Every letter key, tapped where the table puts it, types the letter its face shows.
 TEST_F(Keyboard, EveryLetterKeyTypesTheLetterOfItsFace) {
   std::set<char> typed_letters;

@@ -60,6 +60,18 @@ struct FallbackCase {
   bool ready;         // whether the heart becomes ready (her name is "JULIET")
 };
 
+// The keys of a case as a test name: "Nothing", or e.g. "BlankABlank", "ABBack".
+std::string fallback_name(const FallbackCase& c) {
+  std::string name;
+  for (const char* k = c.typed; *k; ++k)
+    name += *k == ' ' ? std::string("Blank") : *k == '<' ? std::string("Back") : std::string(1, *k);
+  return name.empty() ? "Nothing" : name;
+}
+
+void PrintTo(const FallbackCase& c, std::ostream* os) {
+  *os << fallback_name(c);
+}
+
 class FieldFallback : public NameFields, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(FieldFallback, AfterOk) {
@@ -85,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FieldFallback,
     ::testing::Values(FallbackCase{"", "His name", false}, FallbackCase{" ", "His name", false},
                       FallbackCase{"A<", "His name", false}, FallbackCase{"  ", "  ", true},
-                      FallbackCase{" A ", " A ", true}, FallbackCase{"AB<", "A", true}));
+                      FallbackCase{" A ", " A ", true}, FallbackCase{"AB<", "A", true}),
+    [](const ::testing::TestParamInfo<FallbackCase>& info) { return fallback_name(info.param); });
 
 TEST_F(NameFields, ATapOnTheOtherFieldWhileTypingMovesTheKeyboardAndKeepsTheText) {
   w.tap(his_field);

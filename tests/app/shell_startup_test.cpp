@@ -167,6 +167,10 @@ struct LinkCase {
   bool ios_forms;
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os) {
+  *os << os_type_name(c.os);
+}
+
 class Links : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(Links, FormsPerSystem) {
@@ -192,7 +196,10 @@ INSTANTIATE_TEST_SUITE_P(Systems, Links,
                                            LinkCase{OsType::android, false},
                                            LinkCase{OsType::linux, false},
                                            LinkCase{OsType::windows, false},
-                                           LinkCase{OsType::macos, false}));
+                                           LinkCase{OsType::macos, false}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) {
+                           return std::string(os_type_name(info.param.os));
+                         });
 
 TEST(StartUpKeys, EachPressOfSSavesOneMoreScreenshotWithFreshNumbers) {
   AppRun run(shell_temp_dir("keys-s"));

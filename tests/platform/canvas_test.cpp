@@ -26,6 +26,17 @@ TEST(LineBreaking, LatinBreaksAtBlanks) {
   EXPECT_THAT(lines("", 100), ElementsAre(""));
 }
 
+// A line as wide as the limit still fits; one unit less and it breaks.
+TEST(LineBreaking, ALineExactlyAtTheWidthFitsOneUnitOverBreaks) {
+  Lines lines;
+  // "Love that" is nine code points: 90 units.
+  EXPECT_THAT(lines("Love that", 90), ElementsAre("Love that"));
+  EXPECT_THAT(lines("Love that", 89), ElementsAre("Love", "that"));
+  // The same at the end of a longer text: "survives all" is 120 units.
+  EXPECT_THAT(lines("Love that survives all", 120), ElementsAre("Love that", "survives all"));
+  EXPECT_THAT(lines("Love that survives all", 119), ElementsAre("Love that", "survives", "all"));
+}
+
 TEST(LineBreaking, HindiBreaksAtBlanksOnlyAndKeepsClustersWhole) {
   Lines lines;
   // "दोनों नाम लिखें": three words; the vowel signs stay with their letters.

@@ -15,6 +15,10 @@ struct FitCase {
   SurfaceFit fit;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SurfaceFitCases : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(SurfaceFitCases, ScalesToFitKeepsProportionsAndCentres) {
