@@ -181,6 +181,7 @@ void Canvas::sprite(SpriteId spr, int frame, double x, double y, double xs, doub
                     Colour colour, double alpha) {
   if (!sprites_.get(spr)) return;
   DrawCmd c = sprite_command(DrawCmd::Kind::sprite, sprites_, spr, frame);
+  c.clip = clip_;
   c.x = x;
   c.y = y;
   c.xs = xs;
@@ -203,6 +204,7 @@ void Canvas::sprite_part(SpriteId spr, int frame, double left, double top, doubl
   const double b = std::min(info->height, top + h);
   if (r <= l || b <= t) return;
   DrawCmd c = sprite_command(DrawCmd::Kind::sprite_part, sprites_, spr, frame);
+  c.clip = clip_;
   c.left = l;
   c.top = t;
   c.w = r - l;
@@ -229,6 +231,7 @@ void Canvas::rect(double x1, double y1, double x2, double y2) {
 void Canvas::rect(double x1, double y1, double x2, double y2, Colour colour, double alpha) {
   DrawCmd c;
   c.kind = DrawCmd::Kind::rect;
+  c.clip = clip_;
   c.x = std::min(x1, x2);
   c.y = std::min(y1, y2);
   c.x2 = std::max(x1, x2);
@@ -255,6 +258,7 @@ void Canvas::text_ext_transformed(double x, double y, std::string_view str, doub
                                   double wrap_width, double xs, double ys, double angle) {
   DrawCmd c;
   c.kind = DrawCmd::Kind::text;
+  c.clip = clip_;
   c.x = x;
   c.y = y;
   c.xs = xs;

@@ -40,6 +40,8 @@ struct DrawCmd {
   double x2 = 0, y2 = 0;
   double radius = 0;
   double soft = 0;
+  // Any kind: with clip.w > 0 the command shows only inside this rectangle (layout units).
+  Rect clip;
   Colour colour = c_white;
   double alpha = 1;
   // Text: lines already broken; each line's measured width; line i's reference point is
@@ -83,6 +85,10 @@ class Canvas {
   FontId font() const { return font_; }
   void set_halign(HAlign h) { halign_ = h; }
   void set_valign(VAlign v) { valign_ = v; }
+  // What is drawn while a clip is set shows only inside it; an element that sets one clears it
+  // right after, as it does with the alignment.
+  void set_clip(const Rect& r) { clip_ = r; }
+  void clear_clip() { clip_ = Rect{}; }
 
   // Sprites.
   void sprite(SpriteId spr, int frame, double x, double y, double xs, double ys, double angle,
@@ -121,6 +127,7 @@ class Canvas {
   FontId font_ = 0;
   HAlign halign_ = HAlign::left;
   VAlign valign_ = VAlign::top;
+  Rect clip_;
 };
 
 // Breaks text into lines no wider than max_width by UAX #14 (libunibreak); '\n' always breaks.

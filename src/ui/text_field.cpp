@@ -16,10 +16,12 @@ namespace {
 // The language whose typed names are drawn in the font of row 0 rather than in its own.
 constexpr int own_script_language = 11;
 
-// What the field draws of its text, and at what scale.
+// What the field draws of its text, at what scale, and whether its start is cut at the field's
+// left border.
 struct FittedText {
   std::string_view text;
   double scale = 1;
+  bool clipped = false;
 };
 
 bool fits_at(Canvas& canvas, std::string_view text, double scale) {
@@ -27,8 +29,9 @@ bool fits_at(Canvas& canvas, std::string_view text, double scale) {
 }
 
 // All of it unscaled when it fits; all of it shrunk when it fits at the least scale; otherwise,
-// at the least scale, its longest end that fits, cut at a character's first byte. The end is
-// found by halving (widths grow with the text), so a long name costs a few measurements.
+// at the least scale, its longest end that fits and the one character before it, which the
+// border cuts. The end is found by halving (widths grow with the text), so a long name costs a
+// few measurements, and what is drawn stays about a field wide however long the name.
 FittedText fit_text(Canvas& canvas, std::string_view text) {
   if (fits_at(canvas, text, 1)) return {text, 1};
   const double width = canvas.string_width(text);
@@ -45,8 +48,9 @@ FittedText fit_text(Canvas& canvas, std::string_view text) {
       lo = mid + 1;
     }
   }
-  const std::size_t from = lo < starts.size() ? starts[lo] : text.size();
-  return {text.substr(from), ui::field_text_min_scale};
+  // starts[lo] begins the longest end that fits (the whole text does not); one character more.
+  const std::size_t from = lo == 0 ? 0 : starts[lo - 1];
+  return {text.substr(from), ui::field_text_min_scale, true};
 }
 }  // namespace
 
@@ -94,11 +98,18 @@ void NameField::on_draw(Canvas& canvas) {
   const FittedText fit = fit_text(canvas, myTXT);
   const double w = canvas.string_width(fit.text) * fit.scale;
   const double h = canvas.string_height(fit.text) * fit.scale;
-  const bool whole = fit.text.size() == myTXT.size();
-  const double left =
-      whole ? ui::text_column_x - w / 2 : ui::text_column_x + ui::field_text_width / 2 - w;
+  const double field_left = ui::text_column_x - ui::field_text_width / 2;
   canvas.set_colour(ui::colour_text);
-  canvas.text_transformed(left, y - h / 2, fit.text, fit.scale, fit.scale, 0);
+  if (!fit.clipped) {
+    canvas.text_transformed(ui::text_column_x - w / 2, y - h / 2, fit.text, fit.scale, fit.scale,
+                            0);
+    return;
+  }
+  // Its end at the right, its start cut at the left border.
+  canvas.set_clip(Rect{field_left, y - h, ui::field_text_width, 2 * h});
+  canvas.text_transformed(field_left + ui::field_text_width - w, y - h / 2, fit.text, fit.scale,
+                          fit.scale, 0);
+  canvas.clear_clip();
 }
 
 }  // namespace heartfill

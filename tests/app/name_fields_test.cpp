@@ -153,7 +153,7 @@ struct LongNameCase {
   int letters;
   double char_width;  // of the headless font
   double scale;       // the drawn text's scale
-  int drawn_letters;  // how many of the name's last letters are drawn
+  int drawn_letters;  // how many of the name's last letters are drawn (one cut by the border)
 };
 
 void PrintTo(const LongNameCase& c, std::ostream* os) {
@@ -181,15 +181,28 @@ TEST_P(LongNames, StayInsideTheirField) {
   EXPECT_DOUBLE_EQ(name->xs, c.scale);
   EXPECT_DOUBLE_EQ(name->ys, c.scale);
   const double drawn = name->line_widths[0] * name->xs;
-  EXPECT_LE(drawn, 480 + 1e-9);
-  EXPECT_GE(name->x, 400 - 240 - 1e-9);
-  EXPECT_LE(name->x + drawn, 400 + 240 + 1e-9);
   EXPECT_DOUBLE_EQ(name->y + 20 * name->ys / 2, 190) << "centred on the field's y";
+  // What shows: the text's box, within the clip when there is one.
+  double left = name->x, right = name->x + drawn;
   if (c.drawn_letters < c.letters) {
-    EXPECT_DOUBLE_EQ(name->x + drawn, 640) << "the end being typed stands at the right";
+    EXPECT_DOUBLE_EQ(right, 640) << "the end being typed stands at the right";
+    ASSERT_GT(name->clip.w, 0) << "the start is cut at the border";
+    EXPECT_DOUBLE_EQ(name->clip.x, 160);
+    EXPECT_DOUBLE_EQ(name->clip.x + name->clip.w, 640);
+    EXPECT_LE(name->clip.y, name->y);
+    EXPECT_GE(name->clip.y + name->clip.h, name->y + 20 * name->ys);
+    const double letter = c.char_width * c.scale;
+    EXPECT_LT(left, 160) << "the first drawn letter reaches over the border";
+    EXPECT_GE(left, 160 - letter) << "by one letter at most";
+    left = std::max(left, name->clip.x);
+    right = std::min(right, name->clip.x + name->clip.w);
   } else {
+    EXPECT_EQ(name->clip.w, 0);
     EXPECT_DOUBLE_EQ(name->x + drawn / 2, 400) << "a whole name stays centred";
   }
+  EXPECT_LE(right - left, 480 + 1e-9);
+  EXPECT_GE(left, 400 - 240 - 1e-9);
+  EXPECT_LE(right, 400 + 240 + 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(NameFields, LongNames,
@@ -201,9 +214,10 @@ INSTANTIATE_TEST_SUITE_P(NameFields, LongNames,
                              // 96 letters at 10 still fit at half size.
                              LongNameCase{"NinetySixAtHalfSize", 96, 10, 0.5, 96},
                              // 60 letters at 24 (about the real font's capitals) are 1440 wide, 720
-                             // at half size: the last 40 letters (480 at half size) show.
-                             LongNameCase{"SixtyWideLettersShowTheirEnd", 60, 24, 0.5, 40},
-                             LongNameCase{"FiveHundredLettersShowTheirEnd", 500, 10, 0.5, 96}),
+                             // at half size: the last 40 letters (480 at half size) show, and the
+                             // one before them, cut by the border.
+                             LongNameCase{"SixtyWideLettersShowTheirEnd", 60, 24, 0.5, 41},
+                             LongNameCase{"FiveHundredLettersShowTheirEnd", 500, 10, 0.5, 97}),
                          [](const ::testing::TestParamInfo<LongNameCase>& info) {
                            return std::string(info.param.name);
                          });

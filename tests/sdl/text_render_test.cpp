@@ -86,6 +86,27 @@ TEST_F(TextRender, MeasuredWidthMatchesTheRenderedInk) {
   }
 }
 
+// Text drawn under a clip shows only inside it, a scaled line included; the clip ends with the
+// command, so what follows draws whole.
+TEST_F(TextRender, AClippedLineShowsOnlyInsideItsClip) {
+  const std::string word = "HHHHHHHHHHHHHHHHHHHH";
+  const SurfacePixels p = draw([&](Canvas& c) {
+    c.set_font(6);
+    c.set_clip(Rect{300, 0, 100, 600});
+    c.text_transformed(200, 100, word, 0.8, 0.8, 0);
+    c.clear_clip();
+    c.text(200, 300, word);
+  });
+  const auto [lo, hi] = ink_columns(p, 100, 140);
+  EXPECT_GE(lo, 300);
+  EXPECT_LT(hi, 400);
+  EXPECT_LE(lo, 302) << "the ink reaches the clip's left edge";
+  EXPECT_GE(hi, 397) << "and its right edge";
+  const auto [after_lo, after_hi] = ink_columns(p, 300, 340);
+  EXPECT_LT(after_lo, 210);
+  EXPECT_GT(after_hi, 420);
+}
+
 TEST_F(TextRender, ChineseVerdictsWrapWithin600AndNoLineStartsWithAStop) {
   TextMetrics& m = host.host->metrics();
   const double glyph = m.text_width(simplified_text_font, "的");

@@ -452,7 +452,7 @@ void DrawRenderer::fill(const SDL_FRect& dst, SDL_Color c) {
 
 bool DrawRenderer::covers_surface(const DrawCmd& c, const ViewTransform& t) {
   if (c.kind != DrawCmd::Kind::sprite || c.alpha < 1 || !unrotated(c.angle) || c.xs <= 0 ||
-      c.ys <= 0 || !sprites_)
+      c.ys <= 0 || c.clip.w > 0 || !sprites_)
     return false;
   const SpriteInfo* info = sprites_->get(c.sprite);
   if (!info || info->picture) return false;
@@ -618,6 +618,25 @@ void DrawRenderer::render_over(const ViewTransform& transform,
 }
 
 void DrawRenderer::draw(const DrawCmd& c) {
+  if (c.clip.w > 0 && c.clip.h > 0) {
+    // The command's own clip within the port's, for this command only.
+    const SDL_Rect port = clip_;
+    const SDL_FRect own = pixel_rect(map_.sx(c.clip.x), map_.sy(c.clip.y),
+                                     map_.sx(c.clip.x + c.clip.w), map_.sy(c.clip.y + c.clip.h));
+    const SDL_Rect own_px{static_cast<int>(own.x), static_cast<int>(own.y), static_cast<int>(own.w),
+                          static_cast<int>(own.h)};
+    if (!SDL_IntersectRect(&own_px, &port, &clip_)) {
+      clip_ = port;
+      return;
+    }
+    SDL_RenderSetClipRect(renderer_, &clip_);
+    DrawCmd unclipped = c;
+    unclipped.clip = Rect{};
+    draw(unclipped);
+    clip_ = port;
+    SDL_RenderSetClipRect(renderer_, &clip_);
+    return;
+  }
   switch (c.kind) {
     case DrawCmd::Kind::sprite:
       draw_sprite(c);
