@@ -1,6 +1,7 @@
 // The real program, run as a user runs it: its command line, exit statuses, off-screen runs and
 // their pictures, the log file, and (under Xvfb) a window driven by a script.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,36 +225,33 @@ std::string find_xvfb() {
   return {};
 }
 
-// An X server of its own on a free display number, ended with the object.
+// An X server of its own on a free display number, ended with the object. The server picks the
+// number itself (-displayfd) and writes it to a pipe, so tests that start servers at the same
+// time, in this program or in another, never share one.
 class Xvfb {
  public:
   explicit Xvfb(const std::string& binary) {
-    for (int n = 71; n < 171; ++n) {
-      const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (std::filesystem::exists(sock) || std::filesystem::exists(lock)) continue;
-      const std::string display = ":" + std::to_string(n);
-      pid_ = ::fork();
-      if (pid_ == 0) {
-        ::execl(binary.c_str(), binary.c_str(), display.c_str(), "-screen", "0", "720x1280x24",
-                "-nolisten", "tcp", static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      // Ready when its socket appears (a bounded wait for another process).
-      for (int i = 0; i < 200 && pid_ > 0; ++i) {
-        if (std::filesystem::exists(sock)) {
-          display_ = display;
-          return;
-        }
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-          pid_ = -1;  // it ended: the number was taken after all; try the next
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (pid_ > 0) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      ::execl(binary.c_str(), binary.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+              "720x1280x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
     }
+    ::close(fds[1]);
+    // The number, then a line end, once the server is ready (a bounded wait).
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (pid_ > 0 && ::poll(&p, 1, 10000) > 0) {
+      char c = 0;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
   }
   ~Xvfb() {
     if (pid_ > 0) {
