@@ -5,9 +5,7 @@
 
 namespace heartfill::sdl {
 
-namespace {
-
-PictureDecoder::Done decode(SpriteId into, const std::string& png) {
+PictureDecoder::Done decode_png(SpriteId into, const std::string& png) {
   PictureDecoder::Done d;
   d.into = into;
   SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
@@ -27,8 +25,6 @@ PictureDecoder::Done decode(SpriteId into, const std::string& png) {
   if (!d.surface) d.error = "the picture cannot be converted";
   return d;
 }
-
-}  // namespace
 
 PictureDecoder::~PictureDecoder() {
   {
@@ -81,7 +77,7 @@ void PictureDecoder::run() {
     jobs_.pop_front();
     ++busy_;
     lock.unlock();
-    Done d = decode(job.into, job.png);
+    Done d = decode_png(job.into, job.png);
     lock.lock();
     --busy_;
     if (stopping_) {

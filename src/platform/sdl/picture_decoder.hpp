@@ -57,4 +57,8 @@ class PictureDecoder {
   std::thread worker_;
 };
 
+// One job as the worker does it, at once: the PNG loader alone (never the format-guessing
+// one), then a conversion to ARGB8888. The caller owns the surface. Needs IMG_Init(IMG_INIT_PNG).
+PictureDecoder::Done decode_png(SpriteId into, const std::string& png);
+
 }  // namespace heartfill::sdl

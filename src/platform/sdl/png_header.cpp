@@ -23,4 +23,14 @@ std::optional<PngSize> png_size(std::string_view data) {
   return s;
 }
 
+std::optional<std::string> refuse_picture(std::string_view head) {
+  const auto size = png_size(head);
+  if (!size) return "the reply is not a PNG picture";
+  if (size->width > max_picture_side || size->height > max_picture_side) {
+    return "the picture is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+           ", larger than " + std::to_string(max_picture_side) + " on a side";
+  }
+  return std::nullopt;
+}
+
 }  // namespace heartfill::sdl

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace heartfill::sdl {
@@ -24,5 +25,9 @@ inline constexpr std::size_t png_head_bytes = 24;
 // The largest side a downloaded picture may have, and the most bytes it may take.
 inline constexpr std::uint32_t max_picture_side = 4096;
 inline constexpr std::size_t max_picture_bytes = std::size_t{8} << 20;
+
+// Why downloaded bytes may not be decoded, judged from their first png_head_bytes alone: not a
+// PNG, or larger than max_picture_side on a side. Nothing when they may.
+std::optional<std::string> refuse_picture(std::string_view head);
 
 }  // namespace heartfill::sdl

@@ -51,17 +51,6 @@ sdl::HttpLimits post_limits(const SdlHostOptions& o) {
   return l;
 }
 
-// Why PNG bytes may not be decoded, judged from their first bytes alone; nothing when they may.
-std::optional<std::string> refuse_png(std::string_view head) {
-  const auto size = sdl::png_size(head);
-  if (!size) return "the reply is not a PNG picture";
-  if (size->width > sdl::max_picture_side || size->height > sdl::max_picture_side) {
-    return "the picture is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
-           ", larger than " + std::to_string(sdl::max_picture_side) + " on a side";
-  }
-  return std::nullopt;
-}
-
 // A picture is cut as soon as its header shows it is no PNG or too large, or once its bytes
 // pass the cap.
 sdl::HttpLimits image_limits(const SdlHostOptions& o) {
@@ -70,7 +59,7 @@ sdl::HttpLimits image_limits(const SdlHostOptions& o) {
   // 8 MiB in some thirty frames on a fast link, a small part of each.
   l.bytes_per_poll = 256 << 10;
   l.head_bytes = sdl::png_head_bytes;
-  l.check_head = refuse_png;
+  l.check_head = sdl::refuse_picture;
   return l;
 }
 
@@ -377,7 +366,7 @@ struct SdlHost::Impl {
     if (!res.ok) return fail_image(into, res.error);
     const SpriteInfo* info = r.sprites().get(into);
     if (!info || !info->picture) return fail_image(into, "the picture was freed before it arrived");
-    if (auto why = refuse_png(res.body)) return fail_image(into, *why);
+    if (auto why = sdl::refuse_picture(res.body)) return fail_image(into, *why);
     decoder->submit(into, std::move(res.body));
   }
 
