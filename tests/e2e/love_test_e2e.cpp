@@ -2,7 +2,6 @@
 // on-screen keys, the heart tapped, the verdict shown, and a picture of each stage written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,44 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "run_in.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int status = -1;  // exit status, or -1 when the program did not exit normally
-  std::string out;
-};
-
-// Runs `argv` in the folder `cwd` without a shell, with standard output captured and standard
-// error left to the test's own.
-RunResult run_in(const fs::path& cwd, const std::vector<std::string>& argv) {
-  RunResult r;
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return r;
-  const pid_t pid = ::fork();
-  if (pid < 0) return r;
-  if (pid == 0) {
-    ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(pipe_fds[1]);
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  return r;
-}
+using heartfill::e2e::run_in;
+using heartfill::e2e::RunResult;
 
 bool is_png(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
