@@ -53,8 +53,8 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
       continue;
     }
     static const std::set<std::string> with_value = {
-        "--display", "--storage", "--seed",  "--frames",     "--log",
-        "--script",  "--ads",     "--promo", "--state-file", "--monkey"};
+        "--display", "--storage", "--seed",       "--frames", "--log",        "--script",
+        "--ads",     "--promo",   "--state-file", "--monkey", "--frame-times"};
     if (!with_value.count(a)) return "unknown option " + a;
     if (i + 1 >= args.size()) return a + " needs a value";
     const std::string& v = args[++i];
@@ -72,9 +72,8 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
                std::to_string(static_cast<long long>(std::round(f.height))) +
                " rendering surface, more than " +
                std::to_string(static_cast<int>(max_surface_side)) +
-               " pixels a side (a screen may be at most 10.24 times as tall as it is wide, or "
-               "6.4 " +
-               "times as wide as it is tall)";
+               " pixels a side (a screen may be at most 10.24 times as tall as it is wide, "
+               "or 6.4 times as wide as it is tall)";
       o.display = s;
     } else if (a == "--storage") {
       if (v.empty()) return "--storage needs a folder";
@@ -109,6 +108,9 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
     } else if (a == "--promo") {
       if (v.empty()) return "--promo needs an address";
       o.promo = v;
+    } else if (a == "--frame-times") {
+      if (v.empty()) return "--frame-times needs a file";
+      o.frame_times = v;
     }
   }
   if (o.help) {
@@ -116,6 +118,8 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
     return std::nullopt;
   }
   if (!o.state_file.empty() && o.script.empty()) return "--state-file needs --script FILE";
+  if (!o.frame_times.empty() && !o.offscreen)
+    return "--frame-times needs --offscreen: a window's steps wait for the clock";
   if (o.monkey) {
     if (!o.offscreen) return "--monkey runs off-screen only: give --offscreen";
     if (!o.script.empty() || o.frames || o.sample)
@@ -149,6 +153,8 @@ std::string cli_usage() {
          "  --sample          show the sample sheet of fonts and art instead of the app\n"
          "  --ads MODE        the test ad network: test, none or fail\n"
          "  --promo URL       the promotion server's address\n"
+         "  --frame-times FILE  off-screen: write each step's cost beside a floor frame's\n"
+         "                    (one opaque copy of the surface) to FILE, for ./dev bench\n"
          "  --help            this text\n";
 }
 

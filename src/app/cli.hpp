@@ -2,7 +2,7 @@
 //
 //   heartfill [--offscreen] [--script FILE | --monkey EVENTS] [--frames N] [--display WxH]
 //             [--storage DIR] [--seed N] [--log FILE] [--state-file FILE] [--sample]
-//             [--ads test|none|fail] [--promo URL] [--help]
+//             [--ads test|none|fail] [--promo URL] [--frame-times FILE] [--help]
 //
 // Every option is given at most once. --offscreen needs --script or --frames, since nothing
 // else would end the run. With --script, --frames bounds the run: a script that has not ended
@@ -29,9 +29,10 @@ struct CliOptions {
   std::optional<long long> monkey;  // events of seeded random input (--monkey EVENTS)
   std::string log_file;
   std::string script;
-  std::string state_file;  // where a script's state lines go; empty: standard output
-  std::string ads;         // test, none or fail; empty when not given
-  std::string promo;       // the promotion server's address; empty when not given
+  std::string state_file;   // where a script's state lines go; empty: standard output
+  std::string ads;          // test, none or fail; empty when not given
+  std::string promo;        // the promotion server's address; empty when not given
+  std::string frame_times;  // --frame-times FILE; empty when not given
 };
 
 // Parses the arguments after the program name. Returns the reason when they are bad.

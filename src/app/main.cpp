@@ -5,6 +5,7 @@
 // read or is bad (before anything runs).
 #include <stdlib.h>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +161,32 @@ int run(const CliOptions& o) {
     rt.seed(*o.seed);
     globals(rt).seed = *o.seed;
   }
+  // --frame-times: each step's cost beside the floor's, one line a step (see ./dev bench).
+  std::ofstream times;
+  if (!o.frame_times.empty()) {
+    times.open(o.frame_times, std::ios::trunc);
+    if (!times) {
+      std::cerr << "heartfill: cannot write the frame times to " << o.frame_times << "\n";
+      return 2;
+    }
+    times << "# step room step_us floor_us presented end_us\n";
+  }
+  auto step = [&] {
+    using clock = std::chrono::steady_clock;
+    const std::uint64_t presents = host->render_stats().presents;
+    const auto t0 = clock::now();
+    rt.step();
+    const auto t1 = clock::now();
+    if (times.is_open()) {
+      const double floor_s = host->floor_frame();
+      times << rt.frame() - 1 << ' ' << rt.room_index() << ' '
+            << std::chrono::duration<double, std::micro>(t1 - t0).count() << ' ' << floor_s * 1e6
+            << ' ' << (host->render_stats().presents > presents ? 1 : 0) << ' '
+            << std::chrono::duration_cast<std::chrono::microseconds>(t1.time_since_epoch()).count()
+            << '\n';
+    }
+    host->wait_for_frame();
+  };
   rt.start();
 
   if (!o.script.empty()) {
@@ -180,10 +207,7 @@ int run(const CliOptions& o) {
     }
     ScriptRunner runner(rt, std::move(hooks), o.state_file.empty() ? std::cout : state_file,
                         std::cerr);
-    runner.step_hook = [&rt, &host] {
-      rt.step();
-      host->wait_for_frame();
-    };
+    runner.step_hook = step;
     runner.max_steps = o.frames;
     const int status = runner.run(script);
     if (state_file.is_open()) {
@@ -208,10 +232,7 @@ int run(const CliOptions& o) {
     }
     return status;
   }
-  for (long long n = 0; !rt.ended() && (!o.frames || n < *o.frames); ++n) {
-    rt.step();
-    host->wait_for_frame();
-  }
+  for (long long n = 0; !rt.ended() && (!o.frames || n < *o.frames); ++n) step();
   return 0;
 }
 

@@ -6,8 +6,13 @@
 // the surface are clipped to it before anything is allocated for them.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "app/app.hpp"
 #include "platform/canvas.hpp"
+#include "platform/script.hpp"
 #include "sdl_test_support.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill::test {
 namespace {
@@ -227,6 +232,59 @@ TEST_F(FrameCost, DrawsFarLargerThanTheSurfaceAreClippedToIt) {
     c.text_transformed(0, 0, "HUGE", 2000, 2000, 30);
   });
   EXPECT_EQ(stats().presents, 2u);
+}
+
+}  // namespace
+}  // namespace heartfill::test
+
+namespace heartfill::test {
+namespace {
+
+// The real app through the demo's script (three languages, adverts between rounds, the share
+// button turning throughout): the run drawn again only where frames change shows at every step
+// the same surface as the run drawn whole.
+TEST(FrameDamage, FramesDrawnOnlyWhereTheyChangedEqualFramesDrawnWhole) {
+  std::string text;
+  {
+    std::istringstream demo(read_file(std::string(HEARTFILL_ASSETS) + "/demo.script"));
+    for (std::string line; std::getline(demo, line);)
+      if (line.rfind("shot ", 0) != 0) text += line + "\n";
+  }
+  Script script;
+  ASSERT_EQ(parse_script(text, script), std::nullopt);
+  // Each step's surface, as a hash of its pixels; and how many steps were drawn in part.
+  auto run = [&](bool whole, std::uint64_t& partial_steps) {
+    OffscreenHost host(HEARTFILL_ASSETS, true, Size{720, 1280});
+    host.host->draw_whole_frames(whole);
+    Runtime rt(*host.host, load_sprites(HEARTFILL_ASSETS), make_rooms(), make_app_state());
+    host.host->attach(rt);
+    rt.seed(5);
+    globals(rt).seed = 5;
+    rt.start();
+    std::ostringstream out, err;
+    ScriptRunner runner(rt, make_script_hooks(rt), out, err);
+    std::vector<std::size_t> hashes;
+    runner.step_hook = [&] {
+      rt.step();
+      const SurfacePixels p = host.host->pixels().value();
+      hashes.push_back(std::hash<std::string_view>{}(std::string_view(
+          reinterpret_cast<const char*>(p.argb.data()), p.argb.size() * sizeof(p.argb[0]))));
+    };
+    EXPECT_EQ(runner.run(script), 0) << err.str();
+    partial_steps = host.host->render_stats().partial_frames;
+    return hashes;
+  };
+  std::uint64_t partial_steps = 0, none = 0;
+  const std::vector<std::size_t> partial = run(false, partial_steps);
+  const std::vector<std::size_t> whole = run(true, none);
+  ASSERT_EQ(partial.size(), whole.size());
+  EXPECT_EQ(none, 0u);
+  EXPECT_GT(partial_steps, partial.size() / 2);
+  std::vector<std::size_t> differing;
+  for (std::size_t i = 0; i < partial.size(); ++i)
+    if (partial[i] != whole[i]) differing.push_back(i + 1);
+  EXPECT_TRUE(differing.empty()) << differing.size() << " of " << partial.size()
+                                 << " steps differ, the first " << differing.front();
 }
 
 }  // namespace

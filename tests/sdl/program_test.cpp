@@ -166,6 +166,37 @@ TEST_F(Program, StateLinesGoToTheirFileAndPeopleGetALineEach) {
       << unwritable.err;
 }
 
+// --frame-times: a line a step, each with its cost and a floor frame's beside it; an unchanged
+// step renders nothing.
+TEST_F(Program, FrameTimesGiveEachStepBesideAFloorFrame) {
+  const std::string times = (dir.path() / "times.txt").string();
+  const Outcome r = run_program({"--offscreen", "--frames", "90", "--frame-times", times,
+                                 "--storage", (dir.path() / "st").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(read_file(times));
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header, "# step room step_us floor_us presented end_us");
+  long long step = -1, room = 0, presented = 0, end_us = 0, last_end = 0;
+  double step_us = 0, floor_us = 0;
+  int lines = 0, main_room = 0;
+  while (in >> step >> room >> step_us >> floor_us >> presented >> end_us) {
+    EXPECT_EQ(step, lines);
+    EXPECT_GT(step_us, 0);
+    EXPECT_GT(floor_us, 0);
+    EXPECT_GE(end_us, last_end);
+    last_end = end_us;
+    main_room += room == 1;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 90);
+  EXPECT_GT(main_room, 60);
+
+  const Outcome window = run_program({"--frame-times", times});
+  EXPECT_EQ(window.status, 2);
+  EXPECT_NE(window.err.find("--frame-times needs --offscreen"), std::string::npos) << window.err;
+}
+
 // --frames bounds a scripted run however long its waits.
 TEST_F(Program, FramesBoundAScriptedRun) {
   const Outcome r =

@@ -598,23 +598,242 @@ void DrawRenderer::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
   SDL_RenderCopyF(renderer_, t.texture, &part, &to);
 }
 
-void DrawRenderer::render(const DrawList& list) {
-  ++frame_;
-  begin(list.transform);
-  if (list.commands.empty() || !covers_surface(list.commands.front(), list.transform)) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    ++counters_.clears;
+SDL_Rect DrawRenderer::bounds(const DrawCmd& c) {
+  // Corners in surface pixels relative to the anchor (ax, ay), scaled and turned about it
+  // (counter-clockwise on the screen), then the box around them.
+  double ax = map_.sx(c.x), ay = map_.sy(c.y);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0, margin = 2;
+  auto box = [&](double l, double t, double r, double b, double xs, double ys, double angle) {
+    const double a = angle * std::numbers::pi / 180.0;
+    const double cs = std::cos(a), sn = std::sin(a);
+    const double xs_[2] = {l * xs * map_.kx, r * xs * map_.kx};
+    const double ys_[2] = {t * ys * map_.ky, b * ys * map_.ky};
+    bool first = true;
+    for (double px : xs_)
+      for (double py : ys_) {
+        const double rx = px * cs + py * sn, ry = -px * sn + py * cs;
+        x0 = first ? rx : std::min(x0, rx);
+        x1 = first ? rx : std::max(x1, rx);
+        y0 = first ? ry : std::min(y0, ry);
+        y1 = first ? ry : std::max(y1, ry);
+        first = false;
+      }
+  };
+  const SpriteInfo* info = sprites_ ? sprites_->get(c.sprite) : nullptr;
+  switch (c.kind) {
+    case DrawCmd::Kind::sprite:
+      if (!info) return SDL_Rect{0, 0, 0, 0};
+      box(-info->xorigin, -info->yorigin, info->width - info->xorigin, info->height - info->yorigin,
+          c.xs, c.ys, c.angle);
+      break;
+    case DrawCmd::Kind::sprite_part:
+      box(0, 0, c.w, c.h, c.xs, c.ys, 0);
+      break;
+    case DrawCmd::Kind::rect:
+      ax = ay = 0;
+      x0 = std::min(map_.sx(c.x), map_.sx(c.x2));
+      x1 = std::max(map_.sx(c.x), map_.sx(c.x2));
+      y0 = std::min(map_.sy(c.y), map_.sy(c.y2));
+      y1 = std::max(map_.sy(c.y), map_.sy(c.y2));
+      margin += std::max(c.soft, 1.0) * std::min(map_.kx, map_.ky);  // a rounded one's fading band
+      break;
+    case DrawCmd::Kind::text: {
+      // The lines' boxes; ink may reach a little past a line's measured box.
+      if (c.line_widths.size() < c.lines.size()) return clip_;
+      const double line_h = fonts_.line_height(c.font);
+      double l = 0, t = 0, r = 0, b = 0;
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        const Rect lb = text_line_box(c, i, line_h);
+        l = i == 0 ? lb.x : std::min(l, lb.x);
+        t = i == 0 ? lb.y : std::min(t, lb.y);
+        r = i == 0 ? lb.x + lb.w : std::max(r, lb.x + lb.w);
+        b = i == 0 ? lb.y + lb.h : std::max(b, lb.y + lb.h);
+      }
+      box(l, t, r, b, c.xs, c.ys, c.angle);
+      margin = 4 + line_h / 4 * std::max(std::abs(c.xs), std::abs(c.ys)) * map_.kx;
+      break;
+    }
   }
-  for (const DrawCmd& c : list.commands) draw(c);
-  evict();
+  const double l = std::max(ax + x0 - margin, -1e9), t = std::max(ay + y0 - margin, -1e9);
+  const double r = std::min(ax + x1 + margin, 1e9), b = std::min(ay + y1 + margin, 1e9);
+  if (!(r > l && b > t)) return SDL_Rect{0, 0, 0, 0};
+  // Within the port, so the numbers stay small whatever the command says.
+  SDL_Rect out{static_cast<int>(std::floor(std::max(l, double(clip_.x)))),
+               static_cast<int>(std::floor(std::max(t, double(clip_.y)))), 0, 0};
+  out.w = static_cast<int>(std::ceil(std::min(r, double(clip_.x + clip_.w)))) - out.x;
+  out.h = static_cast<int>(std::ceil(std::min(b, double(clip_.y + clip_.h)))) - out.y;
+  if (out.w <= 0 || out.h <= 0) return SDL_Rect{0, 0, 0, 0};
+  return out;
 }
 
-void DrawRenderer::render_over(const ViewTransform& transform,
-                               const std::vector<DrawCmd>& commands) {
-  begin(transform);
-  for (const DrawCmd& c : commands) draw(c);
+std::vector<SDL_Rect> DrawRenderer::damage(const std::vector<DrawCmd>& now) {
+  // Commands are matched from both ends; what lies between the common beginning and the common
+  // end changed (in the same number of commands, pair by pair). Each changed command's old and
+  // new bounds are damaged; overlapping areas are merged, and more than a few become one.
+  constexpr std::size_t max_areas = 4;
+  std::vector<SDL_Rect> areas;
+  auto add = [&](SDL_Rect r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (auto it = areas.begin(); it != areas.end(); ++it)
+        if (SDL_HasIntersection(&*it, &r)) {
+          SDL_UnionRect(&*it, &r, &r);
+          areas.erase(it);
+          merged = true;
+          break;
+        }
+    }
+    areas.push_back(r);
+    if (areas.size() > max_areas) {
+      SDL_Rect all = areas.front();
+      for (const SDL_Rect& a : areas) SDL_UnionRect(&all, &a, &all);
+      areas.assign(1, all);
+    }
+  };
+  const std::vector<DrawCmd>& was = drawn_;
+  const std::size_t n = std::min(was.size(), now.size());
+  std::size_t head = 0;
+  while (head < n && was[head] == now[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < n - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
+  const bool paired = was.size() == now.size();
+  for (std::size_t i = head; i + tail < was.size(); ++i)
+    if (!paired || !(was[i] == now[i])) add(bounds(was[i]));
+  for (std::size_t i = head; i + tail < now.size(); ++i)
+    if (!paired || !(was[i] == now[i])) add(bounds(now[i]));
+  // A sprite still drawn from its plain texture, scaled, while a texture of its size may come is
+  // drawn again every frame until that texture is there, as a whole frame would draw it.
+  for (const DrawCmd& c : now)
+    if (awaits_texture(c)) add(bounds(c));
+  // A scaled or turned copy cut by an area's edge would be sampled there unlike when drawn
+  // whole: an area takes in every such command it touches.
+  for (bool grown = !areas.empty(); grown;) {
+    grown = false;
+    for (const DrawCmd& c : now) {
+      if (exact(c)) continue;
+      const SDL_Rect b = bounds(c);
+      for (const SDL_Rect& a : areas) {
+        SDL_Rect both;
+        if (SDL_IntersectRect(&a, &b, &both) && !SDL_RectEquals(&both, &b)) {
+          add(b);
+          grown = true;
+          break;
+        }
+      }
+      if (grown) break;
+    }
+  }
+  return areas;
+}
+
+bool DrawRenderer::awaits_texture(const DrawCmd& c) {
+  if (c.kind != DrawCmd::Kind::sprite || !unrotated(c.angle) || c.xs <= 0 || c.ys <= 0)
+    return false;
+  const SpriteInfo* info = sprites_ ? sprites_->get(c.sprite) : nullptr;
+  if (!info || info->picture) return false;
+  if (auto it = looks_.find(look_key(c.sprite, c.frame)); it != looks_.end() && it->second.solid)
+    return false;
+  const int bw = std::max(1, static_cast<int>(std::lround(info->width * map_.kx)));
+  const int bh = std::max(1, static_cast<int>(std::lround(info->height * map_.ky)));
+  const int vw = static_cast<int>(std::lround(info->width * c.xs * map_.kx));
+  const int vh = static_cast<int>(std::lround(info->height * c.ys * map_.ky));
+  if ((vw == bw && vh == bh) || vw <= 0 || vh <= 0 || vw > max_texture_side ||
+      vh > max_texture_side)
+    return false;
+  return !art_.count(art_key(c.sprite, c.frame, vw, vh));
+}
+
+bool DrawRenderer::exact(const DrawCmd& c) {
+  const SpriteInfo* info = sprites_ ? sprites_->get(c.sprite) : nullptr;
+  auto own_size = [](double drawn, int tex) { return std::abs(drawn - tex) <= 0.5; };
+  switch (c.kind) {
+    case DrawCmd::Kind::rect:
+      return c.radius <= 0 && c.soft <= 0;  // rounded ones are drawn as triangles
+    case DrawCmd::Kind::text:
+      return unrotated(c.angle) && c.xs == 1 && c.ys == 1 && map_.kx == 1 && map_.ky == 1;
+    case DrawCmd::Kind::sprite_part:
+      return info && !info->picture && c.xs == 1 && c.ys == 1;
+    case DrawCmd::Kind::sprite: {
+      if (!info) return true;
+      const double dw = info->width * c.xs * map_.kx, dh = info->height * c.ys * map_.ky;
+      if (info->picture) {
+        auto it = pictures_.find(c.sprite);
+        return it != pictures_.end() && unrotated(c.angle) && own_size(dw, it->second.w) &&
+               own_size(dh, it->second.h);
+      }
+      const int bw = std::max(1, static_cast<int>(std::lround(info->width * map_.kx)));
+      const int bh = std::max(1, static_cast<int>(std::lround(info->height * map_.ky)));
+      if (!unrotated(c.angle))
+        return software_ && c.xs > 0 && c.ys > 0 && own_size(dw, bw) && own_size(dh, bh);
+      if (c.xs < 0 || c.ys < 0) return false;
+      if (auto it = looks_.find(look_key(c.sprite, c.frame));
+          it != looks_.end() && it->second.solid)
+        return true;
+      const int vw = static_cast<int>(std::lround(dw)), vh = static_cast<int>(std::lround(dh));
+      if (vw == bw && vh == bh) return true;
+      auto it = art_.find(art_key(c.sprite, c.frame, vw, vh));
+      return it != art_.end() && it->second.texture;
+    }
+  }
+  return false;
+}
+
+void DrawRenderer::draw_area(const SDL_Rect& area, bool whole, bool covered, const DrawList& list,
+                             const std::vector<DrawCmd>& over) {
+  clip_ = area;
+  SDL_RenderSetClipRect(renderer_, &area);
+  if (!covered) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (whole) {
+      SDL_RenderClear(renderer_);
+      ++counters_.clears;
+    } else {
+      SDL_RenderFillRect(renderer_, &area);
+    }
+  }
+  counters_.drawn_pixels += static_cast<std::uint64_t>(area.w) * static_cast<std::uint64_t>(area.h);
+  for (const std::vector<DrawCmd>* commands : {&list.commands, &over})
+    for (const DrawCmd& c : *commands) {
+      if (!whole) {
+        const SDL_Rect b = bounds(c);
+        if (!SDL_HasIntersection(&b, &area)) {
+          // Off the area it stays as drawn; its text lines are still in use.
+          if (c.kind == DrawCmd::Kind::text)
+            for (const std::string& line : c.lines)
+              if (auto it = text_.find(std::make_tuple(c.font, c.colour, line)); it != text_.end())
+                it->second.last_used = frame_;
+          continue;
+        }
+      }
+      draw(c);
+    }
+}
+
+void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over) {
+  ++frame_;
+  begin(list.transform);
+  const SDL_Rect port = clip_;
+  std::vector<DrawCmd> now;
+  now.reserve(list.commands.size() + over.size());
+  now.insert(now.end(), list.commands.begin(), list.commands.end());
+  now.insert(now.end(), over.begin(), over.end());
+  const bool whole = whole_ || !(list.transform == drawn_transform_);
+  std::vector<SDL_Rect> areas = whole ? std::vector<SDL_Rect>{port} : damage(now);
+  drawn_ = std::move(now);
+  drawn_transform_ = list.transform;
+  whole_ = false;
+  const bool covered =
+      !list.commands.empty() && covers_surface(list.commands.front(), list.transform);
+  if (!whole && !areas.empty()) ++counters_.partial_frames;
+  for (const SDL_Rect& a : areas) {
+    SDL_Rect area;
+    if (SDL_IntersectRect(&a, &port, &area)) draw_area(area, whole, covered, list, over);
+  }
+  clip_ = port;
+  SDL_RenderSetClipRect(renderer_, &port);
+  evict();
 }
 
 void DrawRenderer::draw(const DrawCmd& c) {

@@ -45,6 +45,8 @@ struct RenderCounters {
   std::uint64_t text_bytes = 0;      // pixels the text cache holds now, in bytes
   std::uint64_t scaled_copies = 0;   // copies whose destination size is not their source's
   std::uint64_t turned_made = 0;     // turned textures made (one per sprite, size, half degree)
+  std::uint64_t partial_frames = 0;  // frames drawn again only where they changed
+  std::uint64_t drawn_pixels = 0;    // pixels of the areas drawn again, whole frames included
 };
 
 class DrawRenderer {
@@ -58,11 +60,14 @@ class DrawRenderer {
   // The surface the renderer draws on, when it is a software renderer on an ARGB8888 surface
   // of ours: blended fills are then done on its pixels directly.
   void set_direct_target(SDL_Surface* surface) { direct_ = surface; }
-  // Draws a whole frame onto the renderer's current target: clears it (unless the first
-  // command covers it with opaque art), clips to the port and draws every command.
-  void render(const DrawList& list);
-  // Draws more commands over the frame just rendered, through the same transform.
-  void render_over(const ViewTransform& transform, const std::vector<DrawCmd>& commands);
+  // Draws a frame onto the renderer's current target, `over` (the host's own panels) over the
+  // list through the same transform: clips to the port, clears (unless the first command
+  // covers the surface with opaque art) and draws. Only the areas where the frame differs from
+  // the one rendered before are drawn again, the rest of the target being kept: the target
+  // must hold what this renderer drew last, or invalidate() be called first.
+  void render(const DrawList& list, const std::vector<DrawCmd>& over = {});
+  // The next frame is drawn whole (the target was changed by someone else, or a picture).
+  void invalidate() { whole_ = true; }
 
   // Run-time pictures: takes the surface's pixels (the caller keeps the surface).
   bool set_picture(SpriteId id, SDL_Surface* surface);
@@ -107,6 +112,18 @@ class DrawRenderer {
   };
 
   void begin(const ViewTransform& t);
+  // The surface pixels a command may touch (widened by a margin), as x0, y0, x1, y1.
+  SDL_Rect bounds(const DrawCmd& c);
+  // The areas where `now` differs from what was drawn last (a few rectangles).
+  std::vector<SDL_Rect> damage(const std::vector<DrawCmd>& now);
+  // Whether the command is drawn as copies at the textures' own sizes or fills (which an area's
+  // edge cuts exactly), not scaled or turned by SDL.
+  bool exact(const DrawCmd& c);
+  // Whether the command is a straight sprite drawn scaled from its plain texture while a
+  // texture at its drawn size may still be made.
+  bool awaits_texture(const DrawCmd& c);
+  void draw_area(const SDL_Rect& area, bool whole, bool covered, const DrawList& list,
+                 const std::vector<DrawCmd>& over);
   void draw(const DrawCmd& c);
   void draw_sprite(const DrawCmd& c);
   void draw_part(const DrawCmd& c);
@@ -158,6 +175,10 @@ class DrawRenderer {
   std::unordered_map<SpriteId, Tex> pictures_;
   std::map<std::tuple<FontId, Colour, std::string>, Tex> text_;
   bool software_ = false;
+  // What the target shows: the commands last drawn (list and over) and their transform.
+  std::vector<DrawCmd> drawn_;
+  ViewTransform drawn_transform_;
+  bool whole_ = true;
   std::uint64_t rastered_in_frame_ = 0;  // the frame of the last variant rastered
   std::unordered_map<std::string, std::string> svg_files_;
   std::vector<std::string> missing_logged_;

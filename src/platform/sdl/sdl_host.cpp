@@ -126,6 +126,21 @@ struct SdlHost::Impl {
   bool dirty = true;
   std::uint64_t presents = 0;
   std::uint64_t unchanged = 0;
+  bool whole_frames = false;  // draw_whole_frames()
+
+  // The benchmark's floor frame (floor_frame()).
+  SDL_Surface* floor_surface = nullptr;
+  SDL_Renderer* floor_renderer = nullptr;
+  SDL_Texture* floor_texture = nullptr;
+
+  void drop_floor() {
+    if (floor_texture) SDL_DestroyTexture(floor_texture);
+    if (floor_renderer) SDL_DestroyRenderer(floor_renderer);
+    if (floor_surface) SDL_FreeSurface(floor_surface);
+    floor_texture = nullptr;
+    floor_renderer = nullptr;
+    floor_surface = nullptr;
+  }
 
   std::uint64_t frames = 0;
   Uint64 start_counter = 0;
@@ -153,6 +168,7 @@ struct SdlHost::Impl {
   }
 
   ~Impl() {
+    drop_floor();
     decoder.reset();
     draw.reset();
     for (auto& [id, s] : picture_surfaces) SDL_FreeSurface(s);
@@ -190,6 +206,7 @@ struct SdlHost::Impl {
         stats_before.art_rasterised += draw->counters().art_rasterised;
         stats_before.scaled_copies += draw->counters().scaled_copies;
         stats_before.turned_made += draw->counters().turned_made;
+        stats_before.partial_frames += draw->counters().partial_frames;
       }
       draw.reset();
       if (renderer) SDL_DestroyRenderer(renderer);
@@ -686,11 +703,12 @@ void SdlHost::present(const DrawList& list) {
   }
   m.shown = list;
   m.shown_over = std::move(over);
+  // The target no longer shows what the renderer drew last: drawn whole.
+  if (m.dirty || m.whole_frames) m.draw->invalidate();
   m.dirty = false;
   ++m.presents;
   if (!m.options.offscreen) SDL_SetRenderTarget(m.renderer, m.target);
-  m.draw->render(list);
-  if (!m.shown_over.empty()) m.draw->render_over(list.transform, m.shown_over);
+  m.draw->render(list, m.shown_over);
   m.presented = true;
   if (m.options.offscreen) {
     SDL_RenderFlush(m.renderer);
@@ -755,6 +773,36 @@ std::optional<SurfacePixels> SdlHost::pixels() {
   return p;
 }
 
+void SdlHost::draw_whole_frames(bool whole) {
+  impl_->whole_frames = whole;
+  impl_->dirty = impl_->dirty || whole;
+}
+
+double SdlHost::floor_frame() {
+  Impl& m = *impl_;
+  if (!m.options.offscreen || !m.surface) return 0;
+  if (!m.floor_surface || m.floor_surface->w != m.surface_w || m.floor_surface->h != m.surface_h) {
+    m.drop_floor();
+    m.floor_surface =
+        SDL_CreateRGBSurfaceWithFormat(0, m.surface_w, m.surface_h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* art =
+        SDL_CreateRGBSurfaceWithFormat(0, m.surface_w, m.surface_h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (m.floor_surface) m.floor_renderer = SDL_CreateSoftwareRenderer(m.floor_surface);
+    if (art && m.floor_renderer) {
+      SDL_FillRect(art, nullptr, 0xFFF4E0E8u);
+      m.floor_texture = SDL_CreateTextureFromSurface(m.floor_renderer, art);
+      if (m.floor_texture) SDL_SetTextureBlendMode(m.floor_texture, SDL_BLENDMODE_NONE);
+    }
+    SDL_FreeSurface(art);
+    if (!m.floor_texture) return 0;
+  }
+  const Uint64 t0 = SDL_GetPerformanceCounter();
+  SDL_RenderCopy(m.floor_renderer, m.floor_texture, nullptr, nullptr);
+  SDL_RenderFlush(m.floor_renderer);
+  return static_cast<double>(SDL_GetPerformanceCounter() - t0) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 RenderStats SdlHost::render_stats() const {
   RenderStats r = impl_->stats_before;
   if (impl_->draw) {
@@ -764,6 +812,7 @@ RenderStats SdlHost::render_stats() const {
     r.art_rasterised += impl_->draw->counters().art_rasterised;
     r.scaled_copies += impl_->draw->counters().scaled_copies;
     r.turned_made += impl_->draw->counters().turned_made;
+    r.partial_frames += impl_->draw->counters().partial_frames;
     r.text_bytes = impl_->draw->counters().text_bytes;
   }
   r.presents = impl_->presents;

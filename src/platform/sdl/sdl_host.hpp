@@ -64,6 +64,7 @@ struct RenderStats {
   std::uint64_t text_bytes = 0;      // pixels held by the text cache now, in bytes
   std::uint64_t scaled_copies = 0;   // copies whose destination size is not their source's
   std::uint64_t turned_made = 0;     // textures of turned sprites made
+  std::uint64_t partial_frames = 0;  // frames drawn again only where they changed
 };
 
 // The rendering surface's pixels, 0xAARRGGBB, row after row.
@@ -121,6 +122,12 @@ class SdlHost : public Host {
   // The rendering surface as last presented (the question panel included).
   std::optional<SurfacePixels> pixels();
   RenderStats render_stats() const;
+  // The benchmark's floor: one opaque copy of a surface-sized texture onto a surface of the
+  // rendering surface's size, by a software renderer of its own (the rendering surface is left
+  // alone). Returns the seconds it took; 0 before the first frame or in a window.
+  double floor_frame();
+  // Tests: every frame drawn whole, not only where it changed (to compare the two).
+  void draw_whole_frames(bool whole);
   std::uint64_t text_renders() const { return render_stats().text_renders; }
   // The test ad network the host runs.
   TestAdNetwork& ad_network();
