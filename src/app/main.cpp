@@ -174,12 +174,13 @@ int run(const CliOptions& o) {
   auto step = [&] {
     using clock = std::chrono::steady_clock;
     const std::uint64_t presents = host->render_stats().presents;
+    const int room = rt.room_index();  // the room this step draws (a change comes at its end)
     const auto t0 = clock::now();
     rt.step();
     const auto t1 = clock::now();
     if (times.is_open()) {
       const double floor_s = host->floor_frame();
-      times << rt.frame() - 1 << ' ' << rt.room_index() << ' '
+      times << rt.frame() - 1 << ' ' << room << ' '
             << std::chrono::duration<double, std::micro>(t1 - t0).count() << ' ' << floor_s * 1e6
             << ' ' << (host->render_stats().presents > presents ? 1 : 0) << ' '
             << std::chrono::duration_cast<std::chrono::microseconds>(t1.time_since_epoch()).count()

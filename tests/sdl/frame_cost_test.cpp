@@ -1,7 +1,7 @@
 // What keeps a frame cheap on the real renderer, checked through its counters and pixels: an
 // unchanged frame is neither rendered nor shown; solid art is a fill at any size and is rastered
 // once; a texture drawn at its own size is copied at exactly that size wherever it stands; a
-// turned sprite draws from a texture per half degree; the text cache stays within its byte cap
+// turned sprite draws from a texture per degree; the text cache stays within its byte cap
 // and an over-long line is rendered only for what the surface shows; and draws far larger than
 // the surface are clipped to it before anything is allocated for them.
 #include <gtest/gtest.h>
@@ -198,7 +198,7 @@ TEST_F(FrameCost, TheTextCacheStaysWithinItsByteCap) {
   EXPECT_TRUE(ink);
 }
 
-TEST_F(FrameCost, ATurnedSpriteDrawsFromATexturePerHalfDegree) {
+TEST_F(FrameCost, ATurnedSpriteDrawsFromATexturePerDegree) {
   // Origin at (400, 300), turned 90 degrees counter-clockwise: the white half runs from the
   // origin up to y 250, the black one on up to y 200.
   for (double angle : {90.0, 90.1, 89.9, 90.2}) {

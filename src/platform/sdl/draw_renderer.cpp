@@ -24,8 +24,10 @@ constexpr std::size_t max_text_lines = 512;
 constexpr int max_texture_side = 4096;
 // A size asked for in this many frames running is steady and gets its own texture.
 constexpr int steady_frames = 3;
-// Turned textures: one per half degree.
-constexpr double turn_steps_per_degree = 2;
+// Turned textures: one per degree (a degree moves the edge of a 110-pixel button by about one
+// pixel), at most this many kept, the least recently used going first.
+constexpr double turn_steps_per_degree = 1;
+constexpr std::size_t max_turned = 160;
 // A line wider than the surface by more than this many pixels is rendered only for the part on
 // the surface, with this margin of pixels on either side.
 constexpr double piece_margin = 64;
@@ -64,6 +66,55 @@ SDL_FRect pixel_rect(double x0, double y0, double x1, double y1) {
   const double b = whole(std::max(y0, y1));
   return SDL_FRect{static_cast<float>(l), static_cast<float>(t), static_cast<float>(r - l),
                    static_cast<float>(b - t)};
+}
+
+// Draws `src` turned into `dst` (both ARGB8888): the source point (scx, scy) lands on
+// (dcx, dcy), and a destination offset (dx, dy) from there samples the source at
+// (dx cs + dy sn, -dx sn + dy cs) from (scx, scy), bilinearly on alpha-weighted colours so that
+// the clear pixels around the art do not darken its edge.
+void turn_pixels(SDL_Surface* src, SDL_Surface* dst, double cs, double sn, double scx, double scy,
+                 double dcx, double dcy) {
+  SDL_LockSurface(src);
+  SDL_LockSurface(dst);
+  auto at = [src](int x, int y) -> Uint32 {
+    if (x < 0 || y < 0 || x >= src->w || y >= src->h) return 0;
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                           static_cast<std::ptrdiff_t>(y) * src->pitch)[x];
+  };
+  for (int y = 0; y < dst->h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * dst->pitch);
+    for (int x = 0; x < dst->w; ++x) {
+      const double dx = x + 0.5 - dcx, dy = y + 0.5 - dcy;
+      const double sx = scx + dx * cs + dy * sn - 0.5, sy = scy - dx * sn + dy * cs - 0.5;
+      const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+      if (x0 < -1 || y0 < -1 || x0 >= src->w || y0 >= src->h) {
+        row[x] = 0;
+        continue;
+      }
+      const double fx = sx - x0, fy = sy - y0;
+      const Uint32 p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+      const double wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+      double a = 0, r = 0, g = 0, b = 0;
+      for (int k = 0; k < 4; ++k) {
+        const double pa = (p[k] >> 24) * wt[k];
+        a += pa;
+        r += ((p[k] >> 16) & 255) * pa;
+        g += ((p[k] >> 8) & 255) * pa;
+        b += (p[k] & 255) * pa;
+      }
+      if (a < 0.5) {
+        row[x] = 0;
+        continue;
+      }
+      auto byte = [](double v) {
+        return static_cast<Uint32>(std::clamp(std::lround(v), 0L, 255L));
+      };
+      row[x] = (byte(a) << 24) | (byte(r / a) << 16) | (byte(g / a) << 8) | byte(b / a);
+    }
+  }
+  SDL_UnlockSurface(dst);
+  SDL_UnlockSurface(src);
 }
 
 // A texture's destination at (left, top), dw x dh pixels: whole-pixel edges, and where that is
@@ -339,13 +390,12 @@ void DrawRenderer::evict() {
   }
   for (auto it = asked_.begin(); it != asked_.end();)
     it = frame_ - it->second.last > 2 ? asked_.erase(it) : std::next(it);
-  for (auto it = turned_.begin(); it != turned_.end();) {
-    if (frame_ - it->second.last_used > unused_frames) {
-      SDL_DestroyTexture(it->second.texture);
-      it = turned_.erase(it);
-    } else {
-      ++it;
-    }
+  while (turned_.size() > max_turned) {
+    auto oldest = turned_.begin();
+    for (auto it = turned_.begin(); it != turned_.end(); ++it)
+      if (it->second.last_used < oldest->second.last_used) oldest = it;
+    SDL_DestroyTexture(oldest->second.texture);
+    turned_.erase(oldest);
   }
   for (auto it = upright_.begin(); it != upright_.end();) {
     const bool used = std::any_of(turned_.begin(), turned_.end(),
@@ -500,7 +550,7 @@ DrawRenderer::Tex* DrawRenderer::sprite_texture(SpriteId spr, int frame, const S
 }
 
 // The frame at the upright texture's size turned by angle (counter-clockwise on the screen)
-// about the point `centre` (texture pixels), made once per half degree from the frame's pixels;
+// about the point `centre` (texture pixels), made once per degree from the frame's pixels;
 // `centre` is set to where that point lies in the turned texture.
 DrawRenderer::Tex* DrawRenderer::turned_texture(SpriteId spr, int frame, const SpriteInfo& info,
                                                 const Tex& upright, double angle,
@@ -538,20 +588,7 @@ DrawRenderer::Tex* DrawRenderer::turned_texture(SpriteId spr, int frame, const S
   SDL_Surface* out =
       source ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
   if (out) {
-    SDL_FillRect(out, nullptr, 0);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(out);
-    SDL_Texture* tex = r ? SDL_CreateTextureFromSurface(r, source) : nullptr;
-    if (tex) {
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-      SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-      const SDL_FRect at{turned.cx - centre.x, turned.cy - centre.y, static_cast<float>(upright.w),
-                         static_cast<float>(upright.h)};
-      SDL_RenderCopyExF(r, tex, nullptr, &at, -step / turn_steps_per_degree, &centre,
-                        SDL_FLIP_NONE);
-      SDL_RenderFlush(r);
-      SDL_DestroyTexture(tex);
-    }
-    if (r) SDL_DestroyRenderer(r);
+    turn_pixels(source, out, cs, sn, centre.x, centre.y, turned.cx, turned.cy);
     const float cx = turned.cx, cy = turned.cy;
     turned = make_tex(out);
     ++counters_.turned_made;
@@ -691,17 +728,37 @@ std::vector<SDL_Rect> DrawRenderer::damage(const std::vector<DrawCmd>& now) {
       areas.assign(1, all);
     }
   };
+  // The lists are walked together; where they part, the nearest command ahead in either that
+  // matches again ends the run that changed (a command put in, taken out or changed), within
+  // a few commands; otherwise the pair differs.
+  constexpr std::size_t look_ahead = 8;
   const std::vector<DrawCmd>& was = drawn_;
-  const std::size_t n = std::min(was.size(), now.size());
-  std::size_t head = 0;
-  while (head < n && was[head] == now[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < n - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
-  const bool paired = was.size() == now.size();
-  for (std::size_t i = head; i + tail < was.size(); ++i)
-    if (!paired || !(was[i] == now[i])) add(bounds(was[i]));
-  for (std::size_t i = head; i + tail < now.size(); ++i)
-    if (!paired || !(was[i] == now[i])) add(bounds(now[i]));
+  std::size_t i = 0, j = 0;
+  while (i < was.size() || j < now.size()) {
+    if (i < was.size() && j < now.size() && was[i] == now[j]) {
+      ++i, ++j;
+      continue;
+    }
+    std::size_t skip_was = 0, skip_now = 0;
+    bool found = false;
+    for (std::size_t d = 1; d <= look_ahead && !found; ++d)
+      for (std::size_t a = 0; a <= d && !found; ++a) {
+        const std::size_t wi = i + a, nj = j + (d - a);
+        if (wi < was.size() && nj < now.size() && was[wi] == now[nj]) {
+          skip_was = a;
+          skip_now = d - a;
+          found = true;
+        }
+      }
+    if (!found) {
+      skip_was = i < was.size() ? 1 : 0;
+      skip_now = j < now.size() ? 1 : 0;
+    }
+    for (std::size_t k = 0; k < skip_was; ++k) add(bounds(was[i + k]));
+    for (std::size_t k = 0; k < skip_now; ++k) add(bounds(now[j + k]));
+    i += skip_was;
+    j += skip_now;
+  }
   // A sprite still drawn from its plain texture, scaled, while a texture of its size may come is
   // drawn again every frame until that texture is there, as a whole frame would draw it.
   for (const DrawCmd& c : now)
@@ -925,7 +982,7 @@ void DrawRenderer::draw_sprite(const DrawCmd& c) {
   if (straight && flip == 0) return copy(*t, nullptr, copy_rect(left, top, dw, dh, t->w, t->h));
   const bool own_size = std::abs(dw - t->w) <= 0.5 && std::abs(dh - t->h) <= 0.5;
   if (software_ && !info->picture && flip == 0 && own_size) {
-    // Turned at its own size on the software renderer: a texture per half degree, copied.
+    // Turned at its own size on the software renderer: a texture per degree, copied.
     SDL_FPoint centre{static_cast<float>(info->xorigin * t->w / info->width),
                       static_cast<float>(info->yorigin * t->h / info->height)};
     if (Tex* turned = turned_texture(c.sprite, c.frame, *info, *t, c.angle, centre)) {

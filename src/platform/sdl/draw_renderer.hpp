@@ -11,7 +11,7 @@
 //   running (the backdrop, stretched over the visible bounds), at most one new one a frame, so
 //   that it is scaled once and not in every frame; transient scales (a pop-in) draw from the
 //   plain texture meanwhile. Art first drawn stretched up is rastered at that size at once;
-// - on the software renderer, a texture per half degree for turned sprites, so that a turned
+// - on the software renderer, a texture per degree for turned sprites, so that a turned
 //   sprite costs one blended copy and not a rotation a frame;
 // - one texture per rendered line of text, keyed by text, font and colour, within a byte cap;
 //   a line far wider than the surface is rendered only for its part on the surface.
@@ -44,7 +44,7 @@ struct RenderCounters {
   std::uint64_t opaque_copies = 0;   // sprite copies without blending
   std::uint64_t text_bytes = 0;      // pixels the text cache holds now, in bytes
   std::uint64_t scaled_copies = 0;   // copies whose destination size is not their source's
-  std::uint64_t turned_made = 0;     // turned textures made (one per sprite, size, half degree)
+  std::uint64_t turned_made = 0;     // turned textures made (one per sprite, size, degree)
   std::uint64_t partial_frames = 0;  // frames drawn again only where they changed
   std::uint64_t drawn_pixels = 0;    // pixels of the areas drawn again, whole frames included
 };
@@ -167,7 +167,7 @@ class DrawRenderer {
   std::unordered_map<std::uint64_t, Tex> art_;
   std::unordered_map<std::uint64_t, Asked> asked_;
   std::unordered_map<std::uint32_t, Look> looks_;        // by (sprite, frame)
-  std::map<std::pair<std::uint64_t, int>, Tex> turned_;  // by (texture key, half degrees)
+  std::map<std::pair<std::uint64_t, int>, Tex> turned_;  // by (texture key, degrees)
   std::unordered_map<std::uint64_t, SDL_Surface*>
       upright_;  // the pixels turned textures start from
   // The piece of the last over-wide line drawn, by (font, line), with the x it was drawn at.
