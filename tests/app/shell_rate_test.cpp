@@ -6,6 +6,7 @@
 #include "shell/rate_init.hpp"
 #include "shell/shell_state.hpp"
 #include "shell_fixture.hpp"
+#include "ui/keyboard.hpp"
 
 namespace heartfill::testing {
 namespace {
@@ -92,6 +93,41 @@ TEST_F(RatePrompt, AnswerNoStartsTheCountAgain) {
   auto asks = start();
   EXPECT_EQ(asks->host.questions.size(), 1u);
   EXPECT_EQ(asks->saved(), counted(1, 3));
+}
+
+// On the headless host as in the real program: while the question shows, a tap on a bottom-bar
+// button or a name field does nothing and the back key answers "no"; a tap on Yes answers "yes".
+TEST_F(RatePrompt, WhileTheQuestionShowsOnlyItsButtonsAndTheBackKeyAct) {
+  write_settings(storage, counted(1, 2));
+  {
+    auto run = start();
+    ASSERT_TRUE(run->host.open_question());
+    run->tap(100, run->g().bDownY - 80);  // the facebook button
+    run->tap(400, 190);                   // the his-name field
+    run->steps(2);
+    EXPECT_THAT(run->host.opened_urls, IsEmpty());
+    EXPECT_FALSE(run->rt->exists<o_keyboard>());
+    EXPECT_TRUE(run->host.open_question());
+    run->key(key_back);
+    run->steps(2);
+    EXPECT_FALSE(run->host.open_question());
+    EXPECT_FALSE(run->rt->ended());
+    EXPECT_EQ(run->saved(), counted(1, 0));
+    EXPECT_THAT(run->host.opened_urls, IsEmpty());
+    // The question gone, the same tap is the facebook button's again.
+    run->tap(100, run->g().bDownY - 80);
+    run->steps(2);
+    EXPECT_THAT(run->host.opened_urls, ElementsAre(run->g().facebook_page));
+  }
+  write_settings(storage, counted(1, 2));
+  auto run = start();
+  const auto yes = run->host.panels().button(*run->rt, "yes");
+  ASSERT_TRUE(yes);
+  run->tap(yes->x, yes->y);
+  run->steps(2);
+  EXPECT_FALSE(run->host.open_question());
+  EXPECT_EQ(run->saved(), counted(0, 0));
+  EXPECT_THAT(run->host.opened_urls, ElementsAre(run->g().rate_page));
 }
 
 TEST_F(RatePrompt, UnansweredQuestionIsAskedAgainAtTheNextStart) {
