@@ -147,7 +147,8 @@ const TranslationRow translation_rows[language_count] = {
          "모든 것을 이겨내는 사랑",                  // A love that overcomes everything
          "그의 이름",                                // His name
          "그녀의 이름",                              // Her name
-         "두 이름을 입력하세요",                     // Please enter both names
+         "두 이름 입력",                             // Enter both names (a terse UI form: each
+                                                     // word fits the 100-unit prompt column)
      },
      4,
      10},

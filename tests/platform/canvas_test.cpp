@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                  entry_well_on_the_way,
                  90,
                  {"두 사람은 공동의", "목표를 향해", "순조롭게 나아가고", "있어요."}},
-        WordCase{"KoreanPrompt", row_korean, entry_prompt, 100, {"두 이름을", "입력하세요"}},
+        WordCase{"KoreanPrompt", row_korean, entry_prompt, 30, {"두", "이름", "입력"}},
         // A German compound wider than the line stays whole: it has no break inside.
         WordCase{"GermanCompound",
                  row_german,

@@ -2,6 +2,8 @@
 // measuring that agrees with the rendered pixels, and the cache of rendered lines.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "core/language_table.hpp"
 #include "platform/canvas.hpp"
 #include "sdl_test_support.hpp"
@@ -171,6 +173,23 @@ TEST_F(TextRender, ALineIsRenderedOnceWhileItStaysTheSame) {
   EXPECT_EQ(host.host->text_renders(), first + 1);
   frame("ROMEOS", c_red);  // the colour is part of the key
   EXPECT_EQ(host.host->text_renders(), first + 2);
+}
+
+// The idle prompt is drawn unscaled in lines no wider than the heart's prompt column (100), and
+// Korean lines break only at blanks unless a word alone is wider than the line. So each word of
+// the Korean prompt must fit the column in the Korean label font, or the prompt reads with a
+// word cut in two. (Latin and Cyrillic words are never cut: a long one runs wider than the
+// column, inside the heart; Chinese and Japanese break between any two characters.)
+TEST_F(TextRender, EachWordOfTheKoreanPromptFitsThePromptColumn) {
+  constexpr int row_korean = 6;
+  constexpr double prompt_column = 100;
+  const std::string prompt = table.entry(row_korean, core::e_prompt);
+  const FontId font = static_cast<FontId>(table.label_font(row_korean));
+  std::istringstream words(prompt);
+  int count = 0;
+  for (std::string word; words >> word; ++count)
+    EXPECT_LE(host.host->metrics().text_width(font, word), prompt_column) << word;
+  EXPECT_GE(count, 2) << prompt;
 }
 
 }  // namespace
