@@ -134,6 +134,15 @@ TEST(AdsGate, RewardedVideoIsPreferredAndWatchedStartsTheCalculation) {
   w.steps(100);
   EXPECT_EQ(w.heart()->created, 1);
   EXPECT_EQ(w.heart()->max_val, 56);
+  // Every line the gate printed on the way, in order, as the debug print writes them.
+  EXPECT_THAT(
+      w.gate_lines(),
+      ElementsAre("<!><!><!> Banner załadowany  ", "<!><!><!> Banner załadowany OK  ",
+                  "<!><!><!> debug  0  800  711  1280  111  1280  800  1280  800  ",
+                  "<!><!><!> interstitial loaded  ", "<!><!><!> Rewarded loaded  ",
+                  "<!><!><!> Rewarded add is opened  ", "<!><!><!> Rewarded add is started  ",
+                  "<!><!><!> HAS BEEN WATCHED !!! GRANT REWARD  ",
+                  "<!><!><!> Rewarded add is closed (regardles of watched/skipped)  "));
 }
 
 TEST(AdsGate, InterstitialClosedStartsTheCalculationAndTheCoolDown) {
