@@ -49,6 +49,7 @@ int run_monkey_program(const CliOptions& o,
   mo.events = *o.monkey;
   mo.seed = o.seed.value_or(1);
   mo.display = o.display;
+  mo.promo = o.promo;
   if (!o.ads.empty()) mo.ads = parse_ads_mode(o.ads);
   mo.replay_file = "monkey-" + std::to_string(mo.seed) + ".script";
   const MonkeyLauncher launch = [&](const MonkeyLaunch& l,
@@ -81,6 +82,7 @@ int run_monkey_program(const CliOptions& o,
                                         make_app_state());
     Runtime& rt = *app->rt;
     h.attach(rt);
+    globals(rt).promo_adress_override = l.promo;
     rt.seed(l.seed);
     globals(rt).seed = l.seed;
     rt.start();

@@ -12,6 +12,7 @@
 #include "ads/ads_gate.hpp"
 #include "ads/house_app.hpp"
 #include "app/app.hpp"
+#include "build_settings.hpp"
 #include "core/language_table.hpp"
 #include "core/love_score.hpp"
 #include "core/number_text.hpp"
@@ -174,7 +175,7 @@ constexpr std::array<Size, 7> display_shapes = {Size{720, 1280}, Size{1080, 2520
                                                 Size{360, 640}};
 
 // The kinds a `tap KIND` may aim at: every control of the main screen and its overlays.
-constexpr std::array<std::string_view, 17> tap_kinds = {"o_text_field_his",
+constexpr std::array<std::string_view, 18> tap_kinds = {"o_text_field_his",
                                                         "o_text_field_her",
                                                         "o_center_heart",
                                                         "o_language_button",
@@ -190,6 +191,9 @@ constexpr std::array<std::string_view, 17> tap_kinds = {"o_text_field_his",
                                                         "o_space",
                                                         "o_letter",
                                                         "VOKo_menu"};
+
+// No server listens on port 1 of the loopback address: every request is refused.
+constexpr const char* closed_promo_port = "http://127.0.0.1:1/app_promo/";
 
 constexpr std::string_view typeable = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
 
@@ -260,6 +264,7 @@ class Monkey {
                                                          AdsMode::fail};
     launch_now_.ads =
         options_.ads ? *options_.ads : ads_modes[static_cast<std::size_t>(between(0, 2))];
+    launch_now_.promo = pick_promo();
     launch_now_.settings.reset();
     if (chance(fresh_storage_one_in)) {
       // A fresh install, or one with a history: some starts counted, any language.
@@ -294,6 +299,10 @@ class Monkey {
     const bool question = rt.host().open_question().has_value();
     figures_.results += result && !result_shown_;
     const bool advert = !rt.host().ads().showing().empty();
+    const o_HOUSE_APP* house_app = rt.first<o_HOUSE_APP>();
+    const bool house = house_app && house_app->deactivated_all == 1;
+    figures_.house_adverts += house && !house_shown_;
+    house_shown_ = house;
     figures_.questions += question && !question_open_;
     figures_.adverts += advert && !advert_shown_;
     result_shown_ = result;
@@ -318,6 +327,18 @@ class Monkey {
     if (chance(4))
       return Size{static_cast<double>(between(200, 2000)), static_cast<double>(between(200, 2000))};
     return display_shapes[static_cast<std::size_t>(between(0, display_shapes.size() - 1))];
+  }
+
+  std::string pick_promo() {
+    const std::string base = options_.promo.empty() ? build::promo_url : options_.promo;
+    switch (between(1, 4)) {
+      case 1:
+        return closed_promo_port;
+      case 2:
+        return base + "missing/";
+      default:
+        return base;
+    }
   }
 
   std::string point() {
@@ -407,8 +428,9 @@ class Monkey {
            " steps, " + std::to_string(figures_.checks) + " invariant checks, " +
            std::to_string(figures_.runs) + " runs, " + std::to_string(figures_.results) +
            " results, " + std::to_string(figures_.questions) + " questions, " +
-           std::to_string(figures_.adverts) + " adverts, " + std::to_string(figures_.breaches) +
-           " breaches";
+           std::to_string(figures_.adverts) + " adverts, " +
+           std::to_string(figures_.house_adverts) + " house adverts, " +
+           std::to_string(figures_.breaches) + " breaches";
   }
 
   int report() {
@@ -417,7 +439,8 @@ class Monkey {
     script << "# monkey seed " << options_.seed << ", run " << figures_.runs << ": heartfill "
            << "--offscreen --display " << core::number_to_text(launch_now_.display.w) << "x"
            << core::number_to_text(launch_now_.display.h) << " --ads "
-           << ads_mode_name(launch_now_.ads) << " --seed " << launch_now_.seed << " --script FILE\n"
+           << ads_mode_name(launch_now_.ads) << " --promo " << launch_now_.promo << " --seed "
+           << launch_now_.seed << " --script FILE\n"
            << "# the settings file at the start of the run: " << settings_at_start_ << "\n"
            << "# breach: " << escape_control(*breach_) << "\n";
     for (const std::string& line : lines_) script << line << "\n";
@@ -449,6 +472,7 @@ class Monkey {
   bool result_shown_ = false;
   bool question_open_ = false;
   bool advert_shown_ = false;
+  bool house_shown_ = false;
   std::optional<std::string> breach_;
   std::uint64_t breach_step_ = 0;
   MonkeyFigures figures_;

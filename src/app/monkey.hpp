@@ -26,6 +26,7 @@ struct MonkeyLaunch {
   Size display;
   std::uint64_t seed = 0;  // the run's --seed
   AdsMode ads = AdsMode::test;
+  std::string promo;  // the promotion server's base address for this run (--promo)
   // When set, the storage is emptied first, as on a fresh install, and the settings file (named
   // as Globals names it) then holds `settings` unless that is empty.
   std::optional<std::string> settings;
@@ -49,6 +50,10 @@ struct MonkeyOptions {
   std::uint64_t seed = 0;
   std::optional<Size> display;  // every run on this display size; otherwise one chosen per run
   std::optional<AdsMode> ads;   // every run with this test ad network; otherwise one per run
+  // The promotion server (--promo; empty: the build's). Each run talks to it, to a closed port
+  // or to a folder of it that holds nothing, so that the house advert meets refused
+  // connections and missing files as well as whole replies.
+  std::string promo;
   // Where a breach's replay script is written ("" writes none; it is also printed).
   std::string replay_file;
 };
@@ -60,10 +65,11 @@ struct MonkeyFigures {
   long long runs = 0;
   long long breaches = 0;
   // How far the input got: results that came up on the heart, questions that opened, adverts
-  // that showed.
+  // and house adverts that showed.
   long long results = 0;
   long long questions = 0;
   long long adverts = 0;
+  long long house_adverts = 0;
 };
 
 // The invariants, checked over the app as it stands:
