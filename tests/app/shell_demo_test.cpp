@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ads/house_app.hpp"
 #include "app/app.hpp"
 #include "app/demo_summary.hpp"
 #include "platform/script.hpp"
@@ -27,6 +28,7 @@ struct Picture {
   double ready = 0, calculating = 0, created = 0;
   std::string face;     // the heart's
   std::string showing;  // the shown advert, "" when none
+  std::string house;    // the house advert's phase, "" without one
 };
 
 // A headless host that reports pictures as written and notes what each one shows.
@@ -46,6 +48,7 @@ class PictureHost : public HeadlessHost {
         if (const SpriteInfo* f = rt->sprites().get(heart->sprite_index)) p.face = f->name;
       }
       p.showing = ad_network.showing();
+      if (const auto* house = rt->first<o_HOUSE_APP>()) p.house = house->phase();
     }
     pictures.push_back(p);
     return true;
@@ -55,8 +58,11 @@ class PictureHost : public HeadlessHost {
 };
 
 struct ScriptRun {
-  // `ads`: the mode ./dev runs the script with.
-  ScriptRun(const std::string& script_name, AdsMode ads) : host(shell_temp_dir("demo")) {
+  // `ads`: the mode ./dev runs the script with. With `promoted`, the promotion server's answers
+  // to the main room's house advert (a picture, then this id) arrive as soon as they are asked
+  // for; without, the advert never arrives.
+  ScriptRun(const std::string& script_name, AdsMode ads, const std::string& promoted = "")
+      : host(shell_temp_dir("demo")) {
     host.display = {1080, 2160};
     host.window = {540, 1080};
     // The program's own rooms and ad network, so that the demo meets the advert it is written
@@ -64,6 +70,12 @@ struct ScriptRun {
     host.set_ads_mode(ads);
     auto g = std::make_unique<Globals>();
     g->seed = 7;
+    if (!promoted.empty()) {
+      host.image_results.push_back({true, 600, 900});
+      AsyncRecord reply;
+      reply.set("status", 0.0).set("result", promoted);
+      host.http_replies.push_back(reply);
+    }
     rt =
         std::make_unique<Runtime>(host, load_sprites(HEARTFILL_ASSETS), make_rooms(), std::move(g));
     host.rt = rt.get();
@@ -95,8 +107,15 @@ void expect_stage(const Picture& p) {
   if (!advert_picture) {
     EXPECT_EQ(p.showing, "") << p.path;
   }
-  if (p.path.find("advert-face") != std::string::npos ||
-      p.path.find("banner") != std::string::npos) {
+  const bool house_picture = p.path.find("house") != std::string::npos;
+  if (house_picture && p.path.find("house-1") != std::string::npos) {
+    EXPECT_NE(p.house, "") << p.path;  // the grow-in or, once grown, the shown advert
+  } else if (house_picture && p.path.find("shown") != std::string::npos) {
+    EXPECT_EQ(p.house, "shown") << p.path;
+  } else if (house_picture) {
+    EXPECT_EQ(p.house, "") << p.path;  // after it
+  } else if (p.path.find("advert-face") != std::string::npos ||
+             p.path.find("banner") != std::string::npos) {
     EXPECT_EQ(p.ready, 1) << p.path;
     EXPECT_EQ(p.face, "s_start_movie") << p.path;
     EXPECT_EQ(p.showing, "") << p.path;
@@ -120,11 +139,14 @@ void expect_stage(const Picture& p) {
 }
 
 TEST(Demo, RunsThroughThreeLanguagesAndEndsOnAResult) {
-  ScriptRun run("demo.script", AdsMode::test);
+  ScriptRun run("demo.script", AdsMode::test, "com.example.promoted");
   ASSERT_EQ(run.status, 0) << run.err.str() << run.out.str();
+  // First the house advert: its grow-in and the shown advert, closed through its cross. Then
   // English: idle, typing, the advert face, the rewarded video, counting, result; German and
   // Hindi, in the cool-down after the watched video: idle, typing, counting, result.
   std::vector<std::pair<std::string, int>> expected;
+  for (const char* s : {"1-a", "1-b", "1-c", "2-shown"})
+    expected.emplace_back(std::string("out/demo-house-") + s + ".png", 0);
   for (const char* s :
        {"1-idle", "2-typing", "3-advert-face", "4-advert", "5-counting", "6-result"})
     expected.emplace_back(std::string("out/demo-en-") + s + ".png", 0);
@@ -138,6 +160,8 @@ TEST(Demo, RunsThroughThreeLanguagesAndEndsOnAResult) {
     EXPECT_EQ(p.language, expected[i].second) << p.path;
     expect_stage(p);
   }
+  EXPECT_THAT(run.host.log_lines, ::testing::Contains("House add dismissed"));
+  EXPECT_TRUE(run.host.opened_urls.empty());
   const auto states = run.state_lines();
   ASSERT_EQ(states.size(), 3u);
   EXPECT_THAT(states[0], HasSubstr("\"language\":0"));
@@ -149,6 +173,18 @@ TEST(Demo, RunsThroughThreeLanguagesAndEndsOnAResult) {
   EXPECT_THAT(states[0], HasSubstr("\"bLeftX\":0,\"bRightX\":800,\"bUpY\":-160,\"bDownY\":1440"));
   const Globals& g = globals(*run.rt);
   EXPECT_EQ(demo_summary(*run.rt), "ROMEO + JULIET: 56% " + g.text.entry(11, 5));
+}
+
+TEST(Demo, TheSecondStartOpensTheShownAdvertsStorePage) {
+  ScriptRun run("demo-store.script", AdsMode::test, "com.example.promoted");
+  ASSERT_EQ(run.status, 0) << run.err.str();
+  ASSERT_EQ(run.host.pictures.size(), 2u);
+  EXPECT_EQ(run.host.pictures[0].path, "out/demo-house-3-shown-again.png");
+  EXPECT_EQ(run.host.pictures[1].path, "out/demo-house-4-after-store.png");
+  for (const Picture& p : run.host.pictures) expect_stage(p);
+  EXPECT_THAT(run.host.log_lines, ::testing::Contains("House add clicked"));
+  ASSERT_EQ(run.host.opened_urls.size(), 1u);
+  EXPECT_THAT(run.host.opened_urls[0], HasSubstr("/store/apps/details?id=com.example.promoted"));
 }
 
 TEST(Demo, ReadmePicturesShowTypingAndTwoResults) {

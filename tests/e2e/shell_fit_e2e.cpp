@@ -1,10 +1,7 @@
 // The real program off-screen on a phone-sized and on a landscape display: the start-up fits
 // the screen, the main screen's bounds are those of the fit, and the pictures have the fitted
 // surface's size.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,32 +11,12 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "../support/processes.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the program with `args`, its standard output going to `out_file`. Returns the exit
-// status, or -1 when it could not be started or did not exit normally.
-int run_program(const std::vector<std::string>& args, const fs::path& out_file) {
-  std::vector<std::string> argv = {HEARTFILL_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> raw;
-  for (std::string& a : argv) raw.push_back(a.data());
-  raw.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using heartfill::testing::run_program;
 
 std::string read_all(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

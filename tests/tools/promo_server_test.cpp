@@ -1,10 +1,7 @@
 // heartfill-promo as a separate process: it prints its loopback address first, serves the
 // slots' pictures to GET and their ids to POST, and nothing else, whatever the path tries.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "../support/processes.hpp"
 
 namespace {
 
@@ -22,46 +21,7 @@ void write_file(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// The server over a folder of our own, started with --port 0 and stopped with the object.
-class PromoServer {
- public:
-  explicit PromoServer(const fs::path& root) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], STDOUT_FILENO);
-      ::close(fds[0]);
-      ::close(fds[1]);
-      const int null_fd = ::open("/dev/null", O_WRONLY);
-      ::dup2(null_fd, STDERR_FILENO);
-      const std::string root_s = root.string();
-      ::execl(HEARTFILL_PROMO, HEARTFILL_PROMO, "--root", root_s.c_str(), "--port", "0",
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    // The first line is the base address; reading it waits for the server to listen.
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') first_line_ += c;
-    ::close(fds[0]);
-  }
-  ~PromoServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& first_line() const { return first_line_; }
-  int port() const {
-    const auto colon = first_line_.rfind(':');
-    return colon == std::string::npos ? -1 : std::atoi(first_line_.c_str() + colon + 1);
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string first_line_;
-};
+using heartfill::testing::PromoServer;
 
 class PromoServerTest : public ::testing::Test {
  protected:
@@ -90,7 +50,7 @@ class PromoServerTest : public ::testing::Test {
 };
 
 TEST_F(PromoServerTest, PrintsItsLoopbackBaseAddressFirst) {
-  const std::string line = server->first_line();
+  const std::string line = server->base();
   EXPECT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
   EXPECT_EQ(line.substr(line.size() - 11), "/app_promo/") << line;
   EXPECT_GT(server->port(), 0) << line;

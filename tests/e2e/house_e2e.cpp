@@ -1,0 +1,132 @@
+// The real program off-screen against heartfill-promo serving assets/promo: the house advert
+// shows as the main screen opens, its cross closes it and leaves the love test working, and at
+// the next start a press on its picture opens the promoted app's store page (off-screen: the
+// address is written to the log).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../support/processes.hpp"
+#include "build_settings.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using heartfill::testing::PromoServer;
+using heartfill::testing::run_program;
+
+std::string read_all(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> state_lines(const std::string& out) {
+  std::vector<std::string> states;
+  for (const std::string& l : lines_of(out))
+    if (l.rfind("{\"step\":", 0) == 0) states.push_back(l);
+  return states;
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class HouseEndToEnd : public ::testing::Test {
+ protected:
+  HouseEndToEnd()
+      : dir(fs::temp_directory_path() / ("heartfill-house-e2e-" + std::to_string(::getpid()))),
+        server(fs::path(HEARTFILL_ASSETS) / "promo") {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~HouseEndToEnd() override { fs::remove_all(dir); }
+
+  // Runs `script` off-screen against the server; standard output in `out`.
+  int run(const std::string& script, std::string& out) {
+    const fs::path file = dir / "run.script";
+    std::ofstream(file) << script;
+    const fs::path out_file = dir / "out.txt";
+    const int status = run_program(
+        {"--offscreen", "--ads", "none", "--script", file.string(), "--storage",
+         (dir / "storage").string(), "--log", (dir / "log.txt").string(), "--promo", server.base()},
+        out_file);
+    out = read_all(out_file);
+    return status;
+  }
+
+  fs::path dir;
+  PromoServer server;
+};
+
+TEST_F(HouseEndToEnd, ShowsClosesThroughItsCrossAndAPressOnThePictureOpensTheStorePage) {
+  ASSERT_FALSE(server.base().empty());
+  // The advert arrives within a few dozen steps of the main screen and grows in over 30; the
+  // waits leave room for a slot that names this app and so gives way once.
+  const std::string shown = (dir / "shown.png").string();
+  const std::string closed = (dir / "closed.png").string();
+  std::string out;
+  ASSERT_EQ(
+      run("wait 150\nstate\nshot " + shown + "\ntap o_HOUSE_APP\nwait 5\nstate\nshot " + closed +
+              "\ntap o_text_field_his\ntype ROMEO\ntap o_text_field_her\ntype JULIET\n"
+              "tap o_ok\nwait 2\ntap o_center_heart\nwait 150\nstate\n",
+          out),
+      0)
+      << out;
+  std::vector<std::string> states = state_lines(out);
+  ASSERT_EQ(states.size(), 3u) << out;
+  // Shown: every other element is inactive, so the state line sees none of them.
+  EXPECT_TRUE(has(states[0], "\"phase\":\"shown\"")) << states[0];
+  EXPECT_TRUE(has(states[0], "\"his\":null")) << states[0];
+  // Closed through the cross: the advert is gone and the main screen is back.
+  EXPECT_TRUE(has(states[1], "\"house\":null")) << states[1];
+  EXPECT_TRUE(has(states[1], "\"his\":\"His name\"")) << states[1];
+  // And the love test works as before.
+  EXPECT_TRUE(has(states[2], "\"his\":\"ROMEO\",\"her\":\"JULIET\"")) << states[2];
+  EXPECT_TRUE(has(states[2], "\"max_val\":56")) << states[2];
+  EXPECT_TRUE(has(states[2], "You are well on your way to a common goal.")) << states[2];
+  // Two different screens were pictured.
+  const std::string shown_png = read_all(shown);
+  const std::string closed_png = read_all(closed);
+  EXPECT_EQ(shown_png.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)), 0);
+  EXPECT_NE(shown_png, closed_png);
+  std::string log = read_all(dir / "log.txt");
+  EXPECT_TRUE(has(log, "House add dismissed")) << log;
+  EXPECT_FALSE(has(log, "open_url:")) << log;
+
+  // The next start: the advert again, and a press on its picture's middle.
+  ASSERT_EQ(run("wait 150\ntap 400 640\nwait 5\nstate\n", out), 0) << out;
+  states = state_lines(out);
+  ASSERT_EQ(states.size(), 1u) << out;
+  EXPECT_TRUE(has(states[0], "\"house\":null")) << states[0];
+  log = read_all(dir / "log.txt");
+  EXPECT_TRUE(has(log, "House add clicked")) << log;
+  // The promoted app's page, with the id the slot's file holds.
+  std::size_t opened = 0;
+  for (const std::string& l : lines_of(log)) {
+    if (l.rfind("open_url: ", 0) != 0) continue;
+    ++opened;
+    const std::string page = std::string("open_url: ") + heartfill::build::promo_android_store_web +
+                             "/store/apps/details?id=com.example.";
+    EXPECT_EQ(l.rfind(page, 0), 0u) << l;
+  }
+  EXPECT_EQ(opened, 1u) << log;
+}
+
+}  // namespace
