@@ -248,7 +248,8 @@ TEST(FrameDamage, FramesDrawnOnlyWhereTheyChangedEqualFramesDrawnWhole) {
   {
     std::istringstream demo(read_file(std::string(HEARTFILL_ASSETS) + "/demo.script"));
     for (std::string line; std::getline(demo, line);)
-      if (line.rfind("shot ", 0) != 0) text += line + "\n";
+      // No promotion server answers here, so there is no house advert to close.
+      if (line.rfind("shot ", 0) != 0 && line != "tap o_HOUSE_APP") text += line + "\n";
   }
   Script script;
   ASSERT_EQ(parse_script(text, script), std::nullopt);
