@@ -109,6 +109,12 @@ std::optional<std::string> SpriteTable::parse_manifest(std::string_view text) {
     FrameLabels labels;
     bool has_labels = false, has_label_fields = false;
     while (fields >> extra) {
+      if (extra.rfind("raster=", 0) == 0) {
+        if (!parse_double(extra.substr(7), info.raster_share) || !(info.raster_share > 0) ||
+            info.raster_share > 1)
+          return where + "raster= must be a share above 0 and at most 1";
+        continue;
+      }
       if (auto err = parse_label_field(extra, labels, has_labels)) return where + *err;
       has_label_fields = true;
     }

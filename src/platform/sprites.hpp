@@ -9,6 +9,9 @@
 //   label_colour=#RRGGBB its colour; default black
 //   label_at=X,Y         the label's middle, as fractions of the art's width and height;
 //                        default 0.5,0.5
+// and, for any sprite:
+//   raster=F             smooth art (gradients only) is rastered at F (0 < F <= 1) of the size
+//                        it is drawn at and stretched up
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 
@@ -41,6 +44,9 @@ struct SpriteInfo {
   bool picture = false;             // made at run time from a loaded image
   bool loaded = true;               // false while a picture's image is still loading or failed
   std::optional<FrameLabels> labels = std::nullopt;
+  // raster=F: smooth art (gradients only) is rastered at this share of its drawn size and
+  // stretched up, which looks the same and costs a fraction.
+  double raster_share = 1;
 };
 
 class SpriteTable {

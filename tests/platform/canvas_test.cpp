@@ -229,6 +229,12 @@ TEST(Sprites, ManifestErrorsNameTheirLine) {
       {"a 1 1 0 0 f.svg labels=A label_at=0.5\n",
        "manifest line 1: label_at must be two fractions: label_at=X,Y"},
       {"a 1 1 0 0 f.svg labels=\n", "manifest line 1: unexpected text 'labels=' after the frames"},
+      {"a 1 1 0 0 f.svg raster=0\n",
+       "manifest line 1: raster= must be a share above 0 and at most 1"},
+      {"a 1 1 0 0 f.svg raster=1.5\n",
+       "manifest line 1: raster= must be a share above 0 and at most 1"},
+      {"a 1 1 0 0 f.svg raster=half\n",
+       "manifest line 1: raster= must be a share above 0 and at most 1"},
   };
   for (const Case& c : cases) {
     SpriteTable t;
@@ -242,6 +248,10 @@ TEST(Sprites, ManifestErrorsNameTheirLine) {
   EXPECT_EQ(ok.frame_count(ok.id("t")), 2);
   EXPECT_THROW(ok.id("missing"), std::runtime_error);
   EXPECT_FALSE(ok.get(ok.id("s"))->labels);
+  EXPECT_EQ(ok.get(ok.id("s"))->raster_share, 1);
+  SpriteTable smooth;
+  EXPECT_FALSE(smooth.parse_manifest("b 640 1024 0 0 b.svg raster=0.25\n"));
+  EXPECT_EQ(smooth.get(smooth.id("b"))->raster_share, 0.25);
 }
 
 TEST(Sprites, LabelsComposeOneTextAFrameInTheirFontColourAndPlace) {

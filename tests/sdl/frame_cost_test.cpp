@@ -240,6 +240,36 @@ TEST_F(FrameCost, DrawsFarLargerThanTheSurfaceAreClippedToIt) {
 namespace heartfill::test {
 namespace {
 
+// The art of the manifest is rastered on worker threads once the sprite table is known: the
+// keyboard's 26 keys, the result face and the dim panel, drawn for the first time, take those
+// rasters and make none while the frame waits.
+TEST(ArtAhead, TheManifestsArtIsRasteredBeforeItIsFirstDrawn) {
+  OffscreenHost host;
+  const SpriteTable sprites = load_sprites(HEARTFILL_ASSETS);
+  host.host->use_sprites(sprites);
+  host.host->wait_for_art();
+  DrawList list;
+  list.transform.view = Rect{0, 0, 800, 1280};
+  list.transform.port = Rect{0, 0, 800, 1280};
+  list.transform.surface = Size{800, 1280};
+  Canvas c(list, sprites, host.host->metrics());
+  for (int k = 0; k < 26; ++k)
+    c.sprite(sprites.id("s_alphabet"), k, 10 + 30 * k, 700, 1, 1, 0, c_white, 1);
+  c.sprite(sprites.id("sprite6"), 0, 380, 560, 1, 1, 0, c_white, 1);
+  c.sprite(sprites.id("VOKs_white_block"), 0, -300, -300, 14, 18.8, 0, c_black, 0.5);
+  host.host->present(list);
+  const RenderStats s = host.host->render_stats();
+  EXPECT_EQ(s.art_rasterised, 28u);
+  EXPECT_EQ(s.art_made_ahead, 28u);
+  // The keys share one raster of their face, with each key's own letter composed in: the first
+  // and the last key differ.
+  const SurfacePixels p = host.host->pixels().value();
+  int differing = 0;
+  for (int y = 700; y < 780; ++y)
+    for (int x = 0; x < 24; ++x) differing += p.at(10 + x, y) != p.at(10 + 30 * 25 + x, y);
+  EXPECT_GT(differing, 20);
+}
+
 // The real app through the demo's script (three languages, adverts between rounds, the share
 // button turning throughout): the run drawn again only where frames change shows at every step
 // the same surface as the run drawn whole.

@@ -1,13 +1,9 @@
 #include "platform/sdl/draw_renderer.hpp"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 
 #include "platform/sdl/sdl_host.hpp"
 
@@ -126,57 +122,11 @@ SDL_FRect copy_rect(double left, double top, double dw, double dh, int tw, int t
   return pixel_rect(left, top, left + dw, top + dh);
 }
 
-// The SVG rasterised to fit in w x h (keeping its proportions), as ARGB8888.
-SDL_Surface* rasterise(const std::string& bytes, int w, int h) {
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return nullptr;
-  SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, w, h);
-  SDL_RWclose(rw);
-  if (!raw) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  return argb;
-}
-
-// Art whose every pixel inside its outermost ring is opaque is opaque art: the rasteriser
-// leaves the ring partly covered where the picture's edge falls between pixels, which would
-// otherwise make a full-screen backdrop blend instead of copy. The ring is made opaque too
-// (its colour is already the edge's colour).
-void close_opaque_edges(SDL_Surface* s) {
-  if (s->w < 3 || s->h < 3 || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
-  SDL_LockSurface(s);
-  auto row = [s](int y) {
-    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
-                                     static_cast<std::ptrdiff_t>(y) * s->pitch);
-  };
-  bool inner_opaque = true;
-  for (int y = 1; y < s->h - 1 && inner_opaque; ++y) {
-    const Uint32* r = row(y);
-    for (int x = 1; x < s->w - 1; ++x)
-      if ((r[x] >> 24) != 255) {
-        inner_opaque = false;
-        break;
-      }
-  }
-  if (inner_opaque) {
-    for (int y = 0; y < s->h; ++y) {
-      Uint32* r = row(y);
-      if (y == 0 || y == s->h - 1) {
-        for (int x = 0; x < s->w; ++x) r[x] |= 0xFF000000u;
-      } else {
-        r[0] |= 0xFF000000u;
-        r[s->w - 1] |= 0xFF000000u;
-      }
-    }
-  }
-  SDL_UnlockSurface(s);
-}
-
 }  // namespace
 
-DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, std::string art_dir,
+DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, ArtRasters& rasters,
                            LogSink log)
-    : renderer_(renderer), fonts_(fonts), art_dir_(std::move(art_dir)), log_(std::move(log)) {
+    : renderer_(renderer), fonts_(fonts), rasters_(rasters), log_(std::move(log)) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
@@ -191,65 +141,9 @@ DrawRenderer::~DrawRenderer() {
 
 // --- textures ----------------------------------------------------------------------------
 
-const std::string* DrawRenderer::svg_bytes(const std::string& file) {
-  if (auto it = svg_files_.find(file); it != svg_files_.end()) return &it->second;
-  std::ifstream f(art_dir_ + "/" + file, std::ios::binary);
-  if (!f) {
-    if (std::find(missing_logged_.begin(), missing_logged_.end(), file) == missing_logged_.end()) {
-      missing_logged_.push_back(file);
-      if (log_) log_("art: cannot read " + art_dir_ + "/" + file);
-    }
-    return nullptr;
-  }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return &(svg_files_[file] = ss.str());
-}
-
 SDL_Surface* DrawRenderer::make_frame_surface(const SpriteInfo& info, int frame, int w, int h) {
-  if (info.frames.empty()) return nullptr;
-  const std::string& file = info.frames[static_cast<std::size_t>(
-      std::clamp(frame, 0, static_cast<int>(info.frames.size()) - 1))];
-  const std::string* bytes = svg_bytes(file);
-  if (!bytes) return nullptr;
-  // The rasteriser keeps the picture's proportions (the manifest's): a frame stretched unevenly
-  // is rastered once at the smallest size that covers w x h and stretched down on one axis.
-  int rw = w, rh = h;
-  if (info.width > 0 && info.height > 0) {
-    const double k = std::max(w / info.width, h / info.height);
-    rw = std::max(w, static_cast<int>(std::ceil(info.width * k - 1e-6)));
-    rh = std::max(h, static_cast<int>(std::ceil(info.height * k - 1e-6)));
-    if (rw > 2 * max_texture_side || rh > 2 * max_texture_side) rw = w, rh = h;
-  }
-  SDL_Surface* raw = rasterise(*bytes, rw, rh);
-  if (raw && (raw->w < w || raw->h < h)) {
-    // The picture's own proportions differ from the manifest's: raster it again large enough
-    // to cover w x h.
-    const double f = std::max(static_cast<double>(w) / raw->w, static_cast<double>(h) / raw->h);
-    const int cw = static_cast<int>(std::ceil(raw->w * f));
-    const int ch = static_cast<int>(std::ceil(raw->h * f));
-    if (cw <= 2 * max_texture_side && ch <= 2 * max_texture_side) {
-      SDL_FreeSurface(raw);
-      raw = rasterise(*bytes, cw, ch);
-    }
-  }
-  if (!raw) {
-    if (log_) log_("art: cannot rasterise " + file + ": " + IMG_GetError());
-    return nullptr;
-  }
-  SDL_Surface* s = nullptr;
-  if (raw->w == w && raw->h == h) {
-    s = raw;
-  } else {
-    s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s && SDL_SoftStretchLinear(raw, nullptr, s, nullptr) != 0) {
-      SDL_FreeSurface(s);
-      s = nullptr;
-    }
-    SDL_FreeSurface(raw);
-  }
+  SDL_Surface* s = rasters_.take(info, frame, w, h);
   if (!s) return nullptr;
-  close_opaque_edges(s);
   if (info.labels) compose_label(s, info, frame);
   ++counters_.art_rasterised;
   return s;
@@ -338,7 +232,7 @@ DrawRenderer::Tex* DrawRenderer::frame_texture(SpriteId spr, int frame, int w, i
       t = make_tex(s);
       SDL_FreeSurface(s);
       if (t.texture)
-        looks_.try_emplace(look_key(spr, frame), Look{t.opaque, t.solid, t.solid_colour});
+        looks_.try_emplace(look_key(spr, frame), Look{t.opaque, t.solid, t.solid_colour, frame_});
     }
   }
   // A frame that cannot be made is remembered too, so it is not tried again every frame.
@@ -529,6 +423,14 @@ DrawRenderer::Tex* DrawRenderer::sprite_texture(SpriteId spr, int frame, const S
   if ((vw == bw && vh == bh) || vw <= 0 || vh <= 0 || vw > max_texture_side ||
       vh > max_texture_side)
     return frame_texture(spr, frame, bw, bh, true);
+  // Art never seen is first taken at its plain size, rastered ahead of need: it tells whether
+  // the frame is one solid colour, which is then a fill at any size.
+  const std::uint32_t look = look_key(spr, frame);
+  const bool unseen = !looks_.count(look);
+  if (unseen && info.raster_share >= 1) {
+    Tex* base = frame_texture(spr, frame, bw, bh, true);
+    if (!base || base->solid) return base;
+  }
   const std::uint64_t key = art_key(spr, frame, vw, vh);
   if (auto it = art_.find(key); it != art_.end()) {
     it->second.last_used = frame_;
@@ -541,9 +443,9 @@ DrawRenderer::Tex* DrawRenderer::sprite_texture(SpriteId spr, int frame, const S
   // Art first drawn stretched up (the backdrop) is rastered at that size at once: its plain
   // size would be one more raster, only to be stretched. Otherwise a size gets its own texture
   // once it is steady, one such raster a frame.
-  const bool unseen = !looks_.count(look_key(spr, frame)) && vw >= bw && vh >= bh;
-  if (unseen || (a.run >= steady_frames && rastered_in_frame_ != frame_)) {
-    if (!unseen) rastered_in_frame_ = frame_;
+  const bool first_stretch = vw >= bw && vh >= bh && (unseen || looks_[look].since == frame_);
+  if (first_stretch || (a.run >= steady_frames && rastered_in_frame_ != frame_)) {
+    if (!first_stretch) rastered_in_frame_ = frame_;
     if (Tex* t = frame_texture(spr, frame, vw, vh, false)) return t;
   }
   return frame_texture(spr, frame, bw, bh, true);

@@ -32,6 +32,7 @@
 
 #include "platform/canvas.hpp"
 #include "platform/folder_storage.hpp"
+#include "platform/sdl/art_rasters.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
 #include "platform/sprites.hpp"
 
@@ -51,7 +52,8 @@ struct RenderCounters {
 
 class DrawRenderer {
  public:
-  DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, std::string art_dir, LogSink log);
+  // The art's rasters come from `rasters`, which outlives the renderer.
+  DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, ArtRasters& rasters, LogSink log);
   ~DrawRenderer();
   DrawRenderer(const DrawRenderer&) = delete;
   DrawRenderer& operator=(const DrawRenderer&) = delete;
@@ -92,6 +94,7 @@ class DrawRenderer {
     bool opaque = false;
     bool solid = false;
     SDL_Color colour{255, 255, 255, 255};
+    std::uint64_t since = 0;  // the frame it was learned in
   };
   // A run of frames in which a size was asked for.
   struct Asked {
@@ -147,13 +150,12 @@ class DrawRenderer {
   SDL_Surface* make_frame_surface(const SpriteInfo& info, int frame, int w, int h);
   // Draws the frame's label (the manifest's labels=) into its rastered face.
   void compose_label(SDL_Surface* face, const SpriteInfo& info, int frame);
-  const std::string* svg_bytes(const std::string& file);
   Tex make_tex(SDL_Surface* s);
   void evict();
 
   SDL_Renderer* renderer_;
   SdlFonts& fonts_;
-  std::string art_dir_;
+  ArtRasters& rasters_;
   LogSink log_;
   const SpriteTable* sprites_ = nullptr;
   Mapping map_;
@@ -180,8 +182,6 @@ class DrawRenderer {
   ViewTransform drawn_transform_;
   bool whole_ = true;
   std::uint64_t rastered_in_frame_ = 0;  // the frame of the last variant rastered
-  std::unordered_map<std::string, std::string> svg_files_;
-  std::vector<std::string> missing_logged_;
 };
 
 }  // namespace heartfill::sdl

@@ -14,6 +14,7 @@
 #include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
 #include "platform/runtime.hpp"
+#include "platform/sdl/art_rasters.hpp"
 #include "platform/sdl/draw_renderer.hpp"
 #include "platform/sdl/font_table.hpp"
 #include "platform/sdl/http_client.hpp"
@@ -103,6 +104,8 @@ struct SdlHost::Impl {
   OsType os = OsType::other;
   std::unique_ptr<sdl::SdlFonts> fonts;
   std::unique_ptr<sdl::DrawRenderer> draw;
+  // The art's rasters, made ahead on worker threads; kept across renderers.
+  std::unique_ptr<sdl::ArtRasters> rasters;
   std::unique_ptr<FolderStorage> storage;
   std::unique_ptr<sdl::HttpClient> http;
   // Its worker thread ends first when the host goes.
@@ -171,6 +174,7 @@ struct SdlHost::Impl {
     drop_floor();
     decoder.reset();
     draw.reset();
+    rasters.reset();
     for (auto& [id, s] : picture_surfaces) SDL_FreeSurface(s);
     if (target) SDL_DestroyTexture(target);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -185,7 +189,7 @@ struct SdlHost::Impl {
   }
 
   void make_draw() {
-    draw = std::make_unique<sdl::DrawRenderer>(renderer, *fonts, options.assets_dir + "/art",
+    draw = std::make_unique<sdl::DrawRenderer>(renderer, *fonts, *rasters,
                                                [this](const std::string& l) { log(l); });
     draw->set_sprites(sprites);
     for (auto& [id, s] : picture_surfaces) draw->set_picture(id, s);
@@ -522,6 +526,7 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   }
   Impl* impl = host->impl_.get();
   auto sink = [impl](const std::string& l) { impl->log(l); };
+  m.rasters = std::make_unique<sdl::ArtRasters>(options.assets_dir + "/art", sink);
   m.storage = std::make_unique<FolderStorage>(folder, sink);
   m.fonts = std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink);
   m.http = std::make_unique<sdl::HttpClient>(sink);
@@ -541,6 +546,7 @@ void SdlHost::attach(Runtime& rt) {
 void SdlHost::use_sprites(const SpriteTable& sprites) {
   impl_->sprites = &sprites;
   impl_->dirty = true;
+  impl_->rasters->prepare(sprites);
   if (impl_->draw) impl_->draw->set_sprites(&sprites);
 }
 
@@ -773,6 +779,10 @@ std::optional<SurfacePixels> SdlHost::pixels() {
   return p;
 }
 
+void SdlHost::wait_for_art() {
+  impl_->rasters->wait_all();
+}
+
 void SdlHost::draw_whole_frames(bool whole) {
   impl_->whole_frames = whole;
   impl_->dirty = impl_->dirty || whole;
@@ -815,6 +825,7 @@ RenderStats SdlHost::render_stats() const {
     r.partial_frames += impl_->draw->counters().partial_frames;
     r.text_bytes = impl_->draw->counters().text_bytes;
   }
+  r.art_made_ahead = impl_->rasters->taken_ahead();
   r.presents = impl_->presents;
   r.unchanged = impl_->unchanged;
   return r;

@@ -59,6 +59,7 @@ struct RenderStats {
   std::uint64_t clears = 0;          // frames that began by clearing the surface
   std::uint64_t opaque_copies = 0;   // sprites copied without blending
   std::uint64_t art_rasterised = 0;  // sprite textures made from their SVG
+  std::uint64_t art_made_ahead = 0;  // of those, rasters a worker made ahead of need
   std::uint64_t presents = 0;        // frames rendered (and, in a window, shown)
   std::uint64_t unchanged = 0;       // frames equal to the one before: neither rendered nor shown
   std::uint64_t text_bytes = 0;      // pixels held by the text cache now, in bytes
@@ -126,6 +127,8 @@ class SdlHost : public Host {
   // rendering surface's size, by a software renderer of its own (the rendering surface is left
   // alone). Returns the seconds it took; 0 before the first frame or in a window.
   double floor_frame();
+  // Tests and the benchmark: waits until the art made ahead of need is all rastered.
+  void wait_for_art();
   // Tests: every frame drawn whole, not only where it changed (to compare the two).
   void draw_whole_frames(bool whole);
   std::uint64_t text_renders() const { return render_stats().text_renders; }

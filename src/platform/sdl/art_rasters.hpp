@@ -1,0 +1,85 @@
+// Rasters of the art's SVG frames, made ahead of need on worker threads, so that no frame waits
+// for the rasteriser: when the sprite table is known every frame is queued at its plain size
+// (one surface pixel a layout unit), largest first, and the renderer takes each raster when it
+// first draws that frame. Frames of one file (a key face with many labels) share one raster.
+// Internal to the SDL host; it outlives the renderers (a new surface size makes a new one).
+//
+// Threads: the public functions are called from the render thread only. Workers raster bytes
+// read beforehand and touch nothing else of the host's; the SVG rasteriser keeps no state
+// between calls.
+#pragma once
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "platform/folder_storage.hpp"
+#include "platform/sprites.hpp"
+
+namespace heartfill::sdl {
+
+// The SVG rastered to cover w x h (the manifest's proportions kept) and stretched to w x h, as
+// ARGB8888 with an opaque picture's partly covered rim closed; rastered at `share` of that size
+// and stretched up when the art asks for it (raster= in the manifest). nullptr (with the reason
+// in `error`) when it cannot be made. Safe on any thread.
+SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int w, int h,
+                          std::string& error);
+
+class ArtRasters {
+ public:
+  ArtRasters(std::string art_dir, LogSink log);
+  ~ArtRasters();
+  ArtRasters(const ArtRasters&) = delete;
+  ArtRasters& operator=(const ArtRasters&) = delete;
+
+  // Queues every frame of the table's art at its plain size and starts the workers (once).
+  void prepare(const SpriteTable& sprites);
+  // The frame at w x h, a surface the caller owns: the raster made ahead when there is one
+  // (waited for if a worker is on it), otherwise made now. nullptr, logged once, on failure.
+  SDL_Surface* take(const SpriteInfo& info, int frame, int w, int h);
+  // Waits until the workers have rastered every queued frame (tests, the benchmark).
+  void wait_all();
+  // Rasters taken that were made ahead by a worker.
+  std::uint64_t taken_ahead() const { return taken_ahead_; }
+
+ private:
+  struct Job {
+    const std::string* bytes = nullptr;
+    SpriteInfo info;  // sizes and raster share
+    int w = 0, h = 0;
+    int uses = 0;  // frames still to take it
+    enum class State { queued, running, done } state = State::queued;
+    SDL_Surface* result = nullptr;
+    std::string error;
+  };
+  using Key = std::tuple<std::string, int, int>;  // file, width, height
+
+  const std::string* bytes_of(const std::string& file);
+  const std::string* frame_file(const SpriteInfo& info, int frame) const;
+  void work();
+  void fail(const std::string& file, const std::string& why);
+
+  std::string art_dir_;
+  LogSink log_;
+  std::map<std::string, std::string> files_;  // SVG bytes by file; read on the render thread
+  std::vector<std::string> failed_;           // files whose failure was logged
+  std::map<Key, std::unique_ptr<Job>> jobs_;
+  std::vector<Job*> order_;  // largest first
+  std::size_t next_ = 0;     // the next job of order_ a worker takes
+  bool stopping_ = false;
+  unsigned running_ = 0;  // workers not yet out of jobs
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::vector<std::thread> workers_;
+  std::uint64_t taken_ahead_ = 0;
+};
+
+}  // namespace heartfill::sdl
