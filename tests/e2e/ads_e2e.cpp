@@ -153,10 +153,12 @@ TEST(AdsEndToEnd, TestNetworkRewardedVideoThenCoolDownThenTheAdvertAgain) {
 }
 
 TEST(AdsEndToEnd, BannerStandsOnTheBottomEdgeWithTheBarAboveIt) {
-  const ScriptRun r = run_script("banner", "wait 45\nstate\n", {"--ads", "test"});
+  // No --ads: the test network is the default.
+  const ScriptRun r = run_script("banner", "wait 45\nstate\n", {});
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.states.size(), 1u) << r.out;
   const std::string& s = r.states[0];
+  EXPECT_EQ(value(s, "mode", "\"ads\":"), "\"test\"");
   // The off-screen display is 720 x 1280: the banner 320 x 50 units of 2 pixels, centred on the
   // bottom edge.
   EXPECT_EQ(value(s, "banner"), "{\"x\":40,\"y\":1180,\"width\":640,\"height\":100}");
