@@ -206,6 +206,10 @@ TEST(CommandLine, BadCommandLinesSayWhy) {
       {{"--offscreen", "--frames", "5", "--state-file", "s.jsonl"}, "--state-file needs --script"},
       {{"--offscreen", "--script", "s.txt", "--state-file", ""}, "--state-file needs a file"},
       {{"extra"}, "unexpected argument 'extra'"},
+      {{"--monkey", "10"}, "--monkey runs off-screen only"},
+      {{"--offscreen", "--monkey", "0"}, "--monkey takes a whole number of events"},
+      {{"--offscreen", "--monkey", "5", "--script", "s.txt"}, "takes no --script, --frames"},
+      {{"--offscreen", "--monkey", "5", "--frames", "9"}, "takes no --script, --frames"},
   };
   for (const Case& c : cases) {
     CliOptions o;
