@@ -44,6 +44,7 @@ enum class Answer {
   slow_drip,      // one byte a second
   redirect_loop,  // a redirect to itself
   hostile_id,     // an id made to break out of the store's address
+  largest,        // a real PNG of 4096 x 4096, the largest a picture may be
 };
 
 // Where the case points the advert.
@@ -92,6 +93,8 @@ const std::vector<Fault> faults = {
     {"redirect_loop", Server::loopback, Answer::redirect_loop, Answer::good, Ending::stays,
      "picture", "redirect"},
     {"hostile_id", Server::loopback, Answer::good, Answer::hostile_id, Ending::linked, "", ""},
+    {"largest_picture_with_a_hostile_id", Server::loopback, Answer::largest, Answer::hostile_id,
+     Ending::linked, "", ""},
 };
 
 // Test names and failure messages show a case by its name.
@@ -148,6 +151,7 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
   HouseFaults() : storage("house-faults") {
     const Fault& f = GetParam();
     one_pixel = make_png(1, 1);
+    if (f.picture == Answer::largest) largest = make_png(4096, 4096);
     good = read_file(std::string(HEARTFILL_ASSETS) + "/promo/_house_aZOP0.png");
     server.Get(R"(/app_promo/_house_aZOP\d+\.png)",
                [this, f](const httplib::Request&, httplib::Response& res) {
@@ -276,6 +280,9 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
       case Answer::hostile_id:
         res.set_content(hostile, "text/plain");
         break;
+      case Answer::largest:
+        res.set_content(largest, "image/png");
+        break;
     }
   }
 
@@ -378,7 +385,7 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
   int port = 0;
   int silent_fd = -1;
   std::thread thread;
-  std::string good, one_pixel;
+  std::string good, one_pixel, largest;
   std::vector<std::string> log;
   std::unique_ptr<SdlHost> host;
   std::unique_ptr<TimedHost> timed;
@@ -413,6 +420,11 @@ TEST_P(HouseFaults, EndsAsTheRulesSayWithoutWaitingAndOpensNothingOutsideTheStor
     case Ending::linked:
       ASSERT_TRUE(step_until([&] { return house() && house()->phase() == "shown"; })) << log_text();
       EXPECT_EQ(house()->promo_url, hostile);
+      // The picture keeps its own size, whatever the host keeps of it to draw.
+      if (f.picture == Answer::largest) {
+        EXPECT_EQ(house()->sprw, 4096);
+        EXPECT_EQ(house()->sprh, 4096);
+      }
       break;
   }
   // A press in the middle of the screen: on the shown picture it opens the store page;

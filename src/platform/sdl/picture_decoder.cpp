@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+
 namespace heartfill::sdl {
 
 PictureDecoder::Done decode_png(SpriteId into, const std::string& png) {
@@ -20,9 +22,29 @@ PictureDecoder::Done decode_png(SpriteId into, const std::string& png) {
     d.error = std::string("the PNG cannot be decoded: ") + IMG_GetError();
     return d;
   }
-  d.surface = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  d.width = s->w;
+  d.height = s->h;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
-  if (!d.surface) d.error = "the picture cannot be converted";
+  if (!argb) {
+    d.error = "the picture cannot be converted";
+    return d;
+  }
+  const int side = std::max(argb->w, argb->h);
+  if (side <= PictureDecoder::max_surface_side) {
+    d.surface = argb;
+    return d;
+  }
+  const double k = static_cast<double>(PictureDecoder::max_surface_side) / side;
+  const int w = std::max(1, static_cast<int>(argb->w * k));
+  const int h = std::max(1, static_cast<int>(argb->h * k));
+  d.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!d.surface || SDL_SoftStretchLinear(argb, nullptr, d.surface, nullptr) != 0) {
+    if (d.surface) SDL_FreeSurface(d.surface);
+    d.surface = nullptr;
+    d.error = "the picture cannot be scaled";
+  }
+  SDL_FreeSurface(argb);
   return d;
 }
 

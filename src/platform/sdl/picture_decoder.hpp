@@ -26,8 +26,15 @@ class PictureDecoder {
   struct Done {
     SpriteId into = no_sprite;
     SDL_Surface* surface = nullptr;  // ARGB8888; nullptr when the bytes did not decode
+    int width = 0, height = 0;       // the picture's own size, which the surface may be below
     std::string error;               // why not, for the log
   };
+
+  // A picture larger than this on a side is scaled down (proportions kept) on the worker: a
+  // phone shows the advert at most some 1100 x 1950 pixels, and the frame loop, which copies
+  // the surface into its texture, then copies a seventh of a 4096 x 4096 picture's pixels. Its
+  // size stays the picture's own.
+  static constexpr int max_surface_side = 1536;
 
   PictureDecoder() = default;
   ~PictureDecoder();

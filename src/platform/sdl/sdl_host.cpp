@@ -411,7 +411,7 @@ struct SdlHost::Impl {
       picture_surfaces[d.into] = d.surface;
       if (draw) draw->set_picture(d.into, d.surface);
       dirty = true;
-      r.sprites().set_picture_loaded(d.into, d.surface->w, d.surface->h);
+      r.sprites().set_picture_loaded(d.into, d.width, d.height);
       post_image(d.into, 0);
     }
   }
