@@ -100,13 +100,20 @@ class Sequence {
     step();
     // The face the release finds (the press's step may have ended a cool-down).
     const bool plain_ready = h->ready == 1 && h->created == 0 && h->face_is("s_start_empty");
-    const std::size_t shows = fake_.calls.size();
+    const bool advert_face = h->face_is("s_start_movie");
+    const std::size_t calls = fake_.calls.size();
+    const int shows_before = shows_;
     w_.host.release(h->x + 20, h->y);
     step(/*heart_released=*/true);
-    for (std::size_t i = shows; i < fake_.calls.size(); ++i)
+    for (std::size_t i = calls; i < fake_.calls.size(); ++i)
       if (fake_.calls[i].rfind("show_", 0) == 0) ++shows_;
+    // Neither start face leaves the tap without an answer while its advert is still there.
     if (plain_ready && w_.heart()->calculating != 1)
       fail("a tap on the plain start face did not calculate");
+    if (advert_face && (fake_.interstitial == "Ready" || fake_.rewarded == "Ready") &&
+        shows_ != shows_before + 1)
+      fail("a tap on the advert face with an advert ready showed " +
+           std::to_string(shows_ - shows_before) + " adverts");
   }
 
   void enter_names() {
