@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 
 #include "platform/async.hpp"
@@ -92,6 +93,9 @@ class Element {
   bool alive_ = true;
   bool active_ = true;
   std::array<int, timer_count> timers_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // Async results that arrived while this element was deactivated, oldest first; they reach
+  // it once it is active again (Runtime::run_async).
+  std::deque<std::pair<AsyncKind, AsyncRecord>> held_async_;
 };
 
 }  // namespace heartfill

@@ -9,6 +9,11 @@
 
 namespace heartfill {
 
+namespace {
+// The most async results that wait for one deactivated element (run_async).
+constexpr std::size_t held_async_cap = 256;
+}  // namespace
+
 Runtime::Runtime(Host& host, SpriteTable sprites, std::vector<RoomDef> rooms,
                  std::unique_ptr<AppState> app)
     : host_(host),
@@ -347,10 +352,27 @@ void Runtime::run_async() {
   std::deque<std::pair<AsyncKind, AsyncRecord>> now;
   now.swap(pending_async_);
   const std::size_t n = elements_.size();
+  // A deactivated element misses no result (an answer to the question while a full-screen
+  // overlay has deactivated the rest, an advert's outcome): what came meanwhile waits for it
+  // and reaches it first once it is active again, as it arrived. Only the newest
+  // `held_async_cap` wait, so an element left inactive for good holds bounded memory.
+  for (std::size_t i = 0; i < n && i < elements_.size(); ++i) {
+    Element* e = elements_[i].get();
+    while (visible_to_queries(*e) && !e->held_async_.empty()) {
+      const auto held = std::move(e->held_async_.front());
+      e->held_async_.pop_front();
+      e->on_async(held.first, held.second);
+    }
+  }
   for (const auto& [kind, record] : now) {
     for (std::size_t i = 0; i < n && i < elements_.size(); ++i) {
       Element* e = elements_[i].get();
-      if (visible_to_queries(*e)) e->on_async(kind, record);
+      if (visible_to_queries(*e)) {
+        e->on_async(kind, record);
+      } else if (e->alive_) {
+        if (e->held_async_.size() == held_async_cap) e->held_async_.pop_front();
+        e->held_async_.emplace_back(kind, record);
+      }
     }
   }
 }

@@ -8,7 +8,7 @@
 //   4. input: key presses, then touch (pressed on each element under the point, topmost
 //      first; pointer-left; released over each element under the point; released anywhere)
 //   5. step handlers in creation order, then sprite animation
-//   6. async events in arrival order
+//   6. async events in arrival order (a deactivated element gets what it missed once active)
 //   7. draw from the highest depth to the lowest (ties: creation order), then draw-end
 //   Room changes asked during the frame happen at its end.
 // Elements created during a phase take part from the next phase on.
@@ -177,6 +177,8 @@ class Runtime {
   Element* first_of_kind(std::string_view kind) const;
   std::vector<Element*> all_elements() const;  // alive, in creation order
 
+  // A deactivated element neither steps, counts its timers, draws nor takes input; the async
+  // results that come meanwhile wait for it and reach it once it is active again.
   void set_active(Element& e, bool active) { e.active_ = active; }
   void deactivate_all_except(const Element& keep);
   void activate_all();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shell/menu.hpp"
 #include "shell/rate_init.hpp"
 #include "shell/shell_state.hpp"
 #include "shell_fixture.hpp"
@@ -128,6 +129,31 @@ TEST_F(RatePrompt, WhileTheQuestionShowsOnlyItsButtonsAndTheBackKeyAct) {
   EXPECT_FALSE(run->host.open_question());
   EXPECT_EQ(run->saved(), counted(0, 0));
   EXPECT_THAT(run->host.opened_urls, ElementsAre(run->g().rate_page));
+}
+
+// An answer given while a full-screen overlay has deactivated every other element (the house
+// advert does, and the question stays in front of it) is not lost: it counts once they are
+// active again.
+TEST_F(RatePrompt, AnAnswerGivenWhileTheOtherElementsAreDeactivatedCountsWhenTheyAreBack) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    write_settings(storage, counted(1, 2));
+    auto run = start();
+    ASSERT_TRUE(run->host.open_question());
+    VOKo_menu* overlay = run->rt->first<VOKo_menu>();
+    ASSERT_NE(overlay, nullptr);
+    run->rt->deactivate_all_except(*overlay);
+    const auto button = run->host.panels().button(*run->rt, yes ? "yes" : "no");
+    ASSERT_TRUE(button);
+    run->tap(button->x, button->y);
+    run->steps(2);
+    EXPECT_FALSE(run->host.open_question());
+    EXPECT_EQ(run->saved(), counted(1, 3));  // nothing has taken the answer yet
+    run->rt->activate_all();
+    run->steps(2);
+    EXPECT_EQ(run->saved(), yes ? counted(0, 0) : counted(1, 0));
+    EXPECT_EQ(run->host.opened_urls.size(), yes ? 1u : 0u);
+  }
 }
 
 TEST_F(RatePrompt, UnansweredQuestionIsAskedAgainAtTheNextStart) {

@@ -243,6 +243,29 @@ TEST(HitTest, FollowsOriginScaleAndAngle) {
   }
 }
 
+// An element that is deactivated misses no async result: what arrives meanwhile waits for it and
+// reaches it, in arrival order and once, in the first frame after it is active again, before
+// that frame's new records; the active ones get each record as it comes. A removed element's
+// waiting records go with it.
+TEST(Deactivation, AsyncResultsWaitForTheElementToBeActiveAgain) {
+  World w("deactivate-async");
+  Recorder& keep = w.add("keep");
+  w.add("other");
+  Recorder& gone = w.add("gone");
+  w.rt.deactivate_all_except(keep);
+  w.host.post(AsyncKind::http, AsyncRecord().set("id", 1.0));
+  EXPECT_THAT(w.step(), ElementsAre("keep:step", "keep:async1"));
+  w.host.post(AsyncKind::dialog, AsyncRecord().set("id", 2.0));
+  EXPECT_THAT(w.step(), ElementsAre("keep:step", "keep:async2"));
+  w.rt.destroy(gone);
+  w.rt.activate_all();
+  w.host.post(AsyncKind::http, AsyncRecord().set("id", 3.0));
+  // The waiting records first: they came before the new one.
+  EXPECT_THAT(w.step(), ElementsAre("keep:step", "other:step", "other:async1", "other:async2",
+                                    "keep:async3", "other:async3"));
+  EXPECT_THAT(w.step(), ElementsAre("keep:step", "other:step"));
+}
+
 TEST(Async, RecordsReadNumbersAndTexts) {
   AsyncRecord r;
   r.set("id", 9817.0).set("type", "banner_load");
