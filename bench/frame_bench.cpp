@@ -6,8 +6,8 @@
 //   its own floor frame gives a ratio; the table shows their median and 95th percentile, the
 //   longest step of the run after the first main-screen frame, the share of measured steps that
 //   were rendered at all, and the peak resident memory of the same run without --frame-times.
-// - Start-up: the time from starting the program to the end of its first main-screen frame,
-//   against a minimal SDL program (bench/floor_start.cpp) started and run to its exit; medians.
+// - Start-up: the program run to its first main-screen frame and its exit (--frames), against a
+//   minimal SDL program (bench/floor_start.cpp) started and run to its exit; medians.
 // - Window: under Xvfb, the CPU the app takes on its result screen with SDL's default renderer
 //   and its software one, against a window that shows one opaque copy a frame
 //   (bench/floor_window.cpp), with the X server's own CPU beside each.
@@ -57,20 +57,13 @@ struct Outcome {
   long max_rss_kb = 0;
   std::string out;
   double seconds = 0;
-  long long started_us = 0;  // the monotonic clock when the program was started
 };
-
-long long now_us() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(clock_type::now().time_since_epoch())
-      .count();
-}
 
 // Runs argv with `env` added, standard output to a file read back; waits for its end.
 Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
   const fs::path out_file =
       fs::temp_directory_path() / ("heartfill-frames-" + std::to_string(::getpid()) + ".out");
   Outcome o;
-  o.started_us = now_us();
   std::fflush(stdout);
   const auto t0 = clock_type::now();
   const pid_t pid = ::fork();
@@ -218,19 +211,19 @@ void startup(int repeat) {
   std::vector<double> app_ms, floor_ms;
   for (int i = 0; i < repeat; ++i) {
     const fs::path storage = dir / ("s" + std::to_string(i + 1));
+    // Run to its exit like the floor program, without --frame-times (whose floor frames would
+    // be counted too).
     const Outcome o = run({program, "--offscreen", "--frames", std::to_string(first_main + 1),
-                           "--storage", storage.string(), "--frame-times", times.string()});
-    const std::vector<Step> steps = read_steps(times);
-    if (o.status == 0 && !steps.empty())
-      app_ms.push_back(static_cast<double>(steps.back().end_us - o.started_us) / 1000);
+                           "--storage", storage.string()});
+    if (o.status == 0) app_ms.push_back(o.seconds * 1000);
     const Outcome f = run({floor_start});
     if (f.status == 0) floor_ms.push_back(f.seconds * 1000);
   }
   fs::remove_all(dir);
   const double a = quantile(app_ms, 0.5), fl = quantile(floor_ms, 0.5);
   std::printf(
-      "\nstart-up (off-screen, a first start, median of %d): first main-screen frame (step %lld) "
-      "after %.1f ms; minimal SDL program %.1f ms; ratio %.2f (goal at most 4)\n",
+      "\nstart-up (off-screen, a first start, median of %d): run to the first main-screen frame "
+      "(step %lld) and exit %.1f ms; minimal SDL program %.1f ms; ratio %.2f (goal at most 4)\n",
       repeat, first_main, a, fl, fl > 0 ? a / fl : 0);
 }
 
