@@ -146,9 +146,10 @@ Row scenario(const std::string& name, int prior_starts = 0) {
   const fs::path dir = fresh_dir(name);
   const fs::path times = dir / "times.txt";
   const std::string storage = (dir / "storage").string();
-  // Earlier starts of the app on the same storage (the rate question asks on the third).
+  // Earlier starts of the app on the same storage, each to its main screen (the rate question
+  // asks on the third).
   for (int i = 0; i < prior_starts; ++i)
-    run({program, "--offscreen", "--frames", "2", "--seed", "1", "--storage", storage});
+    run({program, "--offscreen", "--frames", "10", "--seed", "1", "--storage", storage});
   const Outcome o = run({program, "--offscreen", "--seed", "1", "--storage", storage, "--script",
                          scripts + "/" + name + ".script", "--frame-times", times.string()});
   const std::vector<Step> steps = read_steps(times);
@@ -156,7 +157,7 @@ Row scenario(const std::string& name, int prior_starts = 0) {
   // Peak memory from a run of its own: the floor frames' surface is not the app's.
   const std::string storage2 = (dir / "storage2").string();
   for (int i = 0; i < prior_starts; ++i)
-    run({program, "--offscreen", "--frames", "2", "--seed", "1", "--storage", storage2});
+    run({program, "--offscreen", "--frames", "10", "--seed", "1", "--storage", storage2});
   const Outcome plain = run({program, "--offscreen", "--seed", "1", "--storage", storage2,
                              "--script", scripts + "/" + name + ".script"});
   fs::remove_all(dir);

@@ -214,6 +214,40 @@ TEST_F(FrameCost, ATurnedSpriteDrawsFromATexturePerDegree) {
   EXPECT_EQ(stats().turned_made, 2u);
 }
 
+// Drawn again only where a turning sprite changed, a scene of rounded, soft-edged cards (drawn
+// as triangles), scaled art and text and a half-transparent shade shows what it shows drawn whole.
+TEST_F(FrameCost, AreasDrawnAgainMatchTheWholeFrameOverRoundedCardsAndScaledCopies) {
+  OffscreenHost whole_host(assets.str());
+  whole_host.host->use_sprites(sprites);
+  whole_host.host->draw_whole_frames(true);
+  for (int step = 0; step < 12; ++step) {
+    list.commands.clear();
+    Canvas c(list, sprites, host.host->metrics());
+    c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
+    c.sprite(halves, 0, 300, 200, 2.5, 1.5, 0, c_white, 1);
+    c.set_font(name_font);
+    c.text_transformed(380, 190, "SCALED", 1.7, 1.7, 0);
+    c.rect(0, 0, 800, 600, c_black, 0.4);
+    DrawCmd card;
+    card.kind = DrawCmd::Kind::rect;
+    card.x = 100;
+    card.y = 150;
+    card.x2 = 600;
+    card.y2 = 450;
+    card.radius = 30;
+    card.soft = 12;
+    card.colour = c_white;
+    card.alpha = 0.9;
+    list.commands.push_back(card);
+    c.sprite(halves, 0, 500, 200, 1, 1, 7.0 * step, c_white, 1);
+    host.host->present(list);
+    whole_host.host->present(list);
+    EXPECT_EQ(host.host->pixels().value().argb, whole_host.host->pixels().value().argb)
+        << "step " << step;
+  }
+  EXPECT_GT(stats().partial_frames, 5u);
+}
+
 TEST_F(FrameCost, DrawsFarLargerThanTheSurfaceAreClippedToIt) {
   // The backdrop of a 1 x 16384 screen: 800 x 13,107,200 pixels; the plain copy shows its part.
   draw([&](Canvas& c) { c.sprite(halves, 0, 0, 0, 8, 327680, 0, c_white, 1); });

@@ -708,7 +708,7 @@ bool DrawRenderer::exact(const DrawCmd& c) {
   auto own_size = [](double drawn, int tex) { return std::abs(drawn - tex) <= 0.5; };
   switch (c.kind) {
     case DrawCmd::Kind::rect:
-      return c.radius <= 0 && c.soft <= 0;  // rounded ones are drawn as triangles
+      return true;  // rounded ones too: their triangles are filled pixel by pixel
     case DrawCmd::Kind::text:
       return unrotated(c.angle) && c.xs == 1 && c.ys == 1 && map_.kx == 1 && map_.ky == 1;
     case DrawCmd::Kind::sprite_part:
