@@ -80,33 +80,34 @@ void turn_pixels(SDL_Surface* src, SDL_Surface* dst, double cs, double sn, doubl
   for (int y = 0; y < dst->h; ++y) {
     Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
                                             static_cast<std::ptrdiff_t>(y) * dst->pitch);
-    for (int x = 0; x < dst->w; ++x) {
-      const double dx = x + 0.5 - dcx, dy = y + 0.5 - dcy;
-      const double sx = scx + dx * cs + dy * sn - 0.5, sy = scy - dx * sn + dy * cs - 0.5;
+    // The source point of the row's first pixel; each pixel right moves it by (cs, -sn).
+    const double dy = y + 0.5 - dcy, dx0 = 0.5 - dcx;
+    double sx = scx + dx0 * cs + dy * sn - 0.5, sy = scy - dx0 * sn + dy * cs - 0.5;
+    for (int x = 0; x < dst->w; ++x, sx += cs, sy -= sn) {
       const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
       if (x0 < -1 || y0 < -1 || x0 >= src->w || y0 >= src->h) {
         row[x] = 0;
         continue;
       }
-      const double fx = sx - x0, fy = sy - y0;
+      // Weights in 1/256ths; colours weighted by alpha.
+      const int fx = static_cast<int>((sx - x0) * 256), fy = static_cast<int>((sy - y0) * 256);
       const Uint32 p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
-      const double wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-      double a = 0, r = 0, g = 0, b = 0;
+      const int wt[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+      std::int64_t a = 0, r = 0, g = 0, b = 0;
       for (int k = 0; k < 4; ++k) {
-        const double pa = (p[k] >> 24) * wt[k];
+        const std::int64_t pa = static_cast<std::int64_t>(p[k] >> 24) * wt[k];
         a += pa;
         r += ((p[k] >> 16) & 255) * pa;
         g += ((p[k] >> 8) & 255) * pa;
         b += (p[k] & 255) * pa;
       }
-      if (a < 0.5) {
+      if (a < 32768) {  // under half a unit of alpha
         row[x] = 0;
         continue;
       }
-      auto byte = [](double v) {
-        return static_cast<Uint32>(std::clamp(std::lround(v), 0L, 255L));
-      };
-      row[x] = (byte(a) << 24) | (byte(r / a) << 16) | (byte(g / a) << 8) | byte(b / a);
+      const auto alpha = static_cast<Uint32>(std::min<std::int64_t>(255, (a + 32768) >> 16));
+      row[x] = (alpha << 24) | static_cast<Uint32>((r + a / 2) / a) << 16 |
+               static_cast<Uint32>((g + a / 2) / a) << 8 | static_cast<Uint32>((b + a / 2) / a);
     }
   }
   SDL_UnlockSurface(dst);
