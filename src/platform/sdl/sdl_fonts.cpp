@@ -24,12 +24,14 @@ bool same_name(std::string_view a, std::string_view b) {
 
 SdlFonts::SdlFonts(FontTable table, bool shaping, LogSink log)
     : table_(std::move(table)), shaping_(shaping), log_(std::move(log)) {
+  fc_loading_ = std::thread([this] { fc_config_ = FcInitLoadConfigAndFonts(); });
   ttf_ready_ = TTF_Init() == 0;
   if (!ttf_ready_ && log_) log_(std::string("fonts: TTF_Init failed: ") + TTF_GetError());
 }
 
 SdlFonts::~SdlFonts() {
   for (auto& [key, f] : open_) TTF_CloseFont(f);
+  if (fc_loading_.joinable()) fc_loading_.join();
   if (fc_config_) FcConfigDestroy(fc_config_);
   if (ttf_ready_) TTF_Quit();
 }
@@ -40,6 +42,7 @@ const FontEntry& SdlFonts::entry(FontId id) const {
 
 bool SdlFonts::locate(const FontEntry& entry, Located& out) {
   // One fontconfig configuration serves every lookup; loading it is the costly part.
+  if (fc_loading_.joinable()) fc_loading_.join();
   if (!fc_config_) fc_config_ = FcInitLoadConfigAndFonts();
   FcConfig* config = fc_config_;
   if (!config) return false;

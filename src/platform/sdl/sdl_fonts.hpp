@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -52,7 +53,10 @@ class SdlFonts : public TextMetrics {
   bool shaping_;
   LogSink log_;
   bool ttf_ready_ = false;
-  _FcConfig* fc_config_ = nullptr;  // fontconfig's configuration, loaded on the first lookup
+  // fontconfig's configuration, loaded on a thread of its own from the start (it takes some
+  // 10 ms) and joined by the first lookup; nothing else touches fontconfig meanwhile.
+  _FcConfig* fc_config_ = nullptr;
+  std::thread fc_loading_;
   std::array<TTF_Font*, font_count> by_id_{};
   std::array<bool, font_count> tried_{};
   // Opened fonts shared by ids with the same file, face, size and script.
