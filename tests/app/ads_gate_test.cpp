@@ -449,6 +449,10 @@ AsyncRecord banner(AsyncRecord::Value width, AsyncRecord::Value height) {
   return r;
 }
 
+void PrintTo(const BadBannerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BadBannerSize : public ::testing::TestWithParam<BadBannerCase> {};
 
 TEST_P(BadBannerSize, PlacesNothingAndKeepsTheBar) {

@@ -179,6 +179,10 @@ struct QuietCase {
   const char* interstitial;
 };
 
+void PrintTo(const QuietCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class QuietNetwork : public ::testing::TestWithParam<QuietCase> {};
 
 TEST_P(QuietNetwork, TapsCalculateAtOnceAndTheBarStaysLow) {

@@ -18,6 +18,10 @@ struct DisplayCase {
   Size display;
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BarOverBannerPicture : public ::testing::TestWithParam<DisplayCase> {};
 
 // The test banner's rim colour (the banner's outer edge).

@@ -439,9 +439,12 @@ TEST_P(HouseFaults, EndsAsTheRulesSayWithoutWaitingAndOpensNothingOutsideTheStor
     EXPECT_EQ(counter()->presses, 1);
   }
   for (const std::string& url : host->opened_urls()) EXPECT_EQ(url.rfind(store_page, 0), 0u) << url;
-  // No frame waited on the server or on decoding: every pump took a small part of the 50 ms a
-  // frame may take at most (a bound on waiting, not a measure of speed).
-  EXPECT_LT(timed->longest_pump_ms, 50)
+  // No frame waited on the server or on decoding. A pump that waited would take at least one of
+  // the network limits set above (a second to connect, a second of stall; the drip sends a byte
+  // a second), so the bound sits well under them and well over what work a frame does under the
+  // sanitizers on a busy machine: this checks waiting, not speed (the bench measures frame cost).
+  constexpr double wait_bound_ms = 400;
+  EXPECT_LT(timed->longest_pump_ms, wait_bound_ms)
       << "the longest pump took " << timed->longest_pump_ms << " ms";
 }
 
