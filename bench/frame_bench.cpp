@@ -140,6 +140,9 @@ struct Row {
   bool ok = false;
 };
 
+// The scenarios measure the app's own screens, so every run is made with no adverts: with the
+// test ad network the heart's tap would meet an advert face from step 91 on and the measured
+// "counting" and "result" steps would be a shown advert over the unchanged main screen.
 Row scenario(const std::string& name, int prior_starts = 0) {
   Row r;
   r.name = name;
@@ -149,17 +152,20 @@ Row scenario(const std::string& name, int prior_starts = 0) {
   // Earlier starts of the app on the same storage, each to its main screen (the rate question
   // asks on the third).
   for (int i = 0; i < prior_starts; ++i)
-    run({program, "--offscreen", "--frames", "10", "--seed", "1", "--storage", storage});
-  const Outcome o = run({program, "--offscreen", "--seed", "1", "--storage", storage, "--script",
-                         scripts + "/" + name + ".script", "--frame-times", times.string()});
+    run({program, "--offscreen", "--frames", "10", "--seed", "1", "--ads", "none", "--storage",
+         storage});
+  const Outcome o =
+      run({program, "--offscreen", "--seed", "1", "--ads", "none", "--storage", storage, "--script",
+           scripts + "/" + name + ".script", "--frame-times", times.string()});
   const std::vector<Step> steps = read_steps(times);
   const std::vector<long long> marks = state_steps(o.out);
   // Peak memory from a run of its own: the floor frames' surface is not the app's.
   const std::string storage2 = (dir / "storage2").string();
   for (int i = 0; i < prior_starts; ++i)
-    run({program, "--offscreen", "--frames", "10", "--seed", "1", "--storage", storage2});
-  const Outcome plain = run({program, "--offscreen", "--seed", "1", "--storage", storage2,
-                             "--script", scripts + "/" + name + ".script"});
+    run({program, "--offscreen", "--frames", "10", "--seed", "1", "--ads", "none", "--storage",
+         storage2});
+  const Outcome plain = run({program, "--offscreen", "--seed", "1", "--ads", "none", "--storage",
+                             storage2, "--script", scripts + "/" + name + ".script"});
   fs::remove_all(dir);
   if (o.status != 0 || marks.size() < 2 || steps.empty()) {
     std::cerr << "heartfill_frames: " << name << ": the run failed (status " << o.status << ")\n";
@@ -315,8 +321,8 @@ void window() {
     if (*driver) env.push_back(std::string("SDL_RENDER_DRIVER=") + driver);
     const std::string label = *driver ? "software renderer" : "default renderer";
     // The app: the result screen is up about 5 s after the start; measured from 8 s to 13 s.
-    const pid_t app = spawn({program, "--display", "720x1280", "--seed", "1", "--storage",
-                             (dir / (std::string("s") + driver)).string(), "--script",
+    const pid_t app = spawn({program, "--display", "720x1280", "--seed", "1", "--ads", "none",
+                             "--storage", (dir / (std::string("s") + driver)).string(), "--script",
                              scripts + "/window_result.script"},
                             env);
     const auto a = cpu_between(app, xvfb, 8, 13);
