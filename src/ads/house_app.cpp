@@ -148,6 +148,8 @@ void o_HOUSE_APP::press(double px, double py) {
   const bool on_cross = px >= cx - house::close_reach && px <= cx + house::close_reach &&
                         py >= cy - house::close_reach && py <= cy + house::close_reach;
   r.activate_all();
+  // The tap is the advert's: its release must not act on what stands under it now.
+  r.take_touch();
   if (on_cross) {
     r.log("House add dismissed");
   } else {

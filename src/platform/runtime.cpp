@@ -205,6 +205,7 @@ void Runtime::fold_input() {
     if (ev.type == InputEvent::Type::press) {
       touch_.down = true;
       touch_.pressed = true;
+      touch_taken_ = false;
     } else if (ev.type == InputEvent::Type::release) {
       touch_.down = false;
       touch_.released = true;
@@ -235,7 +236,9 @@ void Runtime::run_input() {
   }
   under_last_ = std::move(now_under);
 
-  if (touch_.released) {
+  if (touch_.released && touch_taken_) {
+    touch_taken_ = false;
+  } else if (touch_.released) {
     for (Element* e : under_point(touch_.x, touch_.y))
       if (still_here(e)) e->on_tap_released();
     const std::size_t m = elements_.size();

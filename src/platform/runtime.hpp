@@ -214,6 +214,11 @@ class Runtime {
   // panel takes what is its own.
   void push_input(const InputEvent& ev) { pending_input_.push_back(ev); }
   const TouchState& touch() const { return touch_; }
+  // The touch that is down is the caller's whole: its release reaches no element (neither
+  // released-over nor released-anywhere). For an element that reads the touch itself and ends
+  // on its press, so that the elements it leaves behind do not act on the same tap. Does
+  // nothing when no touch is down.
+  void take_touch() { touch_taken_ = touch_.down; }
   // Whether the layout point lies in the element's sprite rectangle (origin, scale, angle).
   bool hit(const Element& e, double lx, double ly) const;
 
@@ -267,6 +272,7 @@ class Runtime {
   std::deque<InputEvent> pending_input_;
   std::vector<int> keys_this_step_;
   TouchState touch_;
+  bool touch_taken_ = false;  // take_touch(): the touch down is no element's
   std::vector<ElementId> under_last_;
   std::deque<std::pair<AsyncKind, AsyncRecord>> pending_async_;
   std::vector<Tween> tweens_;

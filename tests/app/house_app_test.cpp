@@ -409,7 +409,11 @@ TEST(HouseAdvert, PressesNearTheCrossCloseItAndAnyOtherOpensTheStorePage) {
     const std::string at = std::to_string(c.x) + ", " + std::to_string(c.y);
     EXPECT_EQ(w.house(), nullptr) << at;
     EXPECT_TRUE(w.others_active()) << at;
+    // The whole tap was the advert's: its release reaches nothing the advert activated again
+    // (else one tap would open the store page and act on the element under it too).
     EXPECT_EQ(w.counter()->presses, 0) << "the press was the advert's: " << at;
+    EXPECT_EQ(w.counter()->releases, 0) << at;
+    EXPECT_EQ(w.counter()->releases_anywhere, 0) << at;
     EXPECT_FALSE(w.rt.sprites().get(pic)) << "the picture is freed: " << at;
     const std::vector<std::string> log = w.log_from(log_at);
     ASSERT_EQ(log.size(), 2u) << at;
@@ -424,6 +428,8 @@ TEST(HouseAdvert, PressesNearTheCrossCloseItAndAnyOtherOpensTheStorePage) {
     // The elements below take presses again.
     w.press(300, 400);
     EXPECT_EQ(w.counter()->presses, 1) << at;
+    EXPECT_EQ(w.counter()->releases, 1) << at;
+    EXPECT_EQ(w.counter()->releases_anywhere, 1) << at;
   }
 }
 

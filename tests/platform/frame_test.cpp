@@ -191,6 +191,26 @@ TEST(Input, OverlappingElementsGetPressReleaseAndLeaveTopmostFirst) {
               ElementsAre("low:global_released", "high:global_released", "low:step", "high:step"));
 }
 
+// A touch taken by take_touch() while it is down ends unseen: its release reaches no element.
+// The next touch is everyone's again, and taking a touch that is already up takes nothing.
+TEST(Input, ATakenTouchReleasesUnseen) {
+  World w("take-touch");
+  w.add("a", 100, 100, 0, "square");
+  w.host.press(150, 150);
+  EXPECT_THAT(w.step(), ElementsAre("a:pressed", "a:step"));
+  w.rt.take_touch();
+  w.host.release(150, 150);
+  EXPECT_THAT(w.step(), ElementsAre("a:step"));
+  w.host.press(150, 150);
+  w.host.release(150, 150);
+  EXPECT_THAT(w.step(), ElementsAre("a:pressed", "a:released", "a:global_released", "a:step"));
+  w.rt.take_touch();  // that touch is up already
+  w.host.press(150, 150);
+  w.step();
+  w.host.release(150, 150);
+  EXPECT_THAT(w.step(), ElementsAre("a:released", "a:global_released", "a:step"));
+}
+
 TEST(Input, EqualDepthPutsTheLaterCreatedOnTop) {
   World w("tie");
   w.add("first", 0, 0, 0, "square");
