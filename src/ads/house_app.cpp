@@ -4,6 +4,7 @@
 
 #include "core/number_text.hpp"
 #include "platform/canvas.hpp"
+#include "platform/modal_panels.hpp"
 #include "state/globals.hpp"
 
 namespace heartfill {
@@ -82,8 +83,10 @@ void o_HOUSE_APP::on_step() {
   Runtime& r = rt();
   // 1.
   if (loaded == 0 && promo_url_loaded == 1 && promo_image_loaded == 1) loaded = 1;
-  // 2.
-  if (loaded == 1 && displayed == 0) begin_show();
+  // 2. Not under an open host panel (the rate question, a shown advert): it takes every tap,
+  // so the advert could not be closed, and what it deactivates would wait for the panel's
+  // outcome. The show begins once the panel has closed.
+  if (loaded == 1 && displayed == 0 && !r.host().panels().is_open()) begin_show();
   // 3.
   if (displayed == 1 && delay > 0) delay -= 1;
   // 4.

@@ -444,6 +444,25 @@ TEST(HouseAdvert, PressesDuringTheGrowInReachTheElementsBelow) {
   EXPECT_TRUE(w.host.opened_urls.empty());
 }
 
+// A host panel in front (the rate question, a shown advert) takes every tap, so an advert shown
+// under it could not be closed, and the elements it deactivated would miss the panel's outcome
+// until it were: the advert waits with its show until no panel is open.
+TEST(HouseAdvert, WhileAHostPanelIsOpenTheShowWaits) {
+  HouseWorld w;
+  w.host.ask_question("Rate us?");
+  w.picture(200, 350);
+  w.reply(promoted);
+  for (int i = 0; i < 60; ++i) w.rt.step();
+  EXPECT_EQ(w.the_house().displayed, 0);
+  EXPECT_TRUE(w.others_active());
+  ASSERT_TRUE(w.host.answer_question(false));
+  w.rt.step();
+  EXPECT_EQ(w.the_house().displayed, 1);
+  for (int i = 0; i < 30; ++i) w.rt.step();
+  EXPECT_EQ(w.the_house().phase(), "shown");
+  EXPECT_FALSE(w.others_active());
+}
+
 TEST(HouseAdvert, OnIosTheStorePageTakesTheIdAsItsLastPathSegment) {
   HouseWorld w(OsType::ios);
   w.show("id1000000003");
