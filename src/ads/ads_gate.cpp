@@ -53,6 +53,16 @@ bool fits_display(Runtime& r, const AsyncRecord& record) {
   return within("width", display.w) && within("height", display.h);
 }
 
+// Whether the bottom bar, raised above a banner `pixels` high, still stands inside the visible
+// bounds, as far below their top edge as it stands above their bottom edge without a banner. A
+// banner scaled by the display's width can be as high as a wide, short display: raising the bar
+// above it would put the bar off the screen.
+bool leaves_room_for_bar(Runtime& r, double pixels) {
+  const Globals& g = globals(r);
+  const double raise = banner_height_in_layout(r, pixels);
+  return g.bDownY - ui::bar_above_bottom - raise >= g.bUpY + ui::bar_above_bottom;
+}
+
 void place_banner(Runtime& r, const AsyncRecord& record) {
   Globals& g = globals(r);
   const Size display = r.host().display_size();
@@ -144,6 +154,11 @@ void GMA_social(Element& owner, const AdUnits& units, const AsyncRecord& record)
       scr_sdm(r, "<!><!><!> Banner załadowany OK");
       if (!fits_display(r, record)) {
         r.log("ads: the loaded banner's size is not a size on this display; it is not placed");
+        return;
+      }
+      if (!leaves_room_for_bar(r, record.number("height"))) {
+        r.log(
+            "ads: the loaded banner leaves no room for the bottom bar above it; it is not placed");
         return;
       }
       g.banner_height = record.number("height");
