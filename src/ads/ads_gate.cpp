@@ -56,8 +56,13 @@ bool fits_display(Runtime& r, const AsyncRecord& record) {
 // Whether the bottom bar, raised above a banner `pixels` high, still stands inside the visible
 // bounds, as far below their top edge as it stands above their bottom edge without a banner. A
 // banner scaled by the display's width can be as high as a wide, short display: raising the bar
-// above it would put the bar off the screen.
+// above it would put the bar off the screen. With no bar button yet nothing is raised.
 bool leaves_room_for_bar(Runtime& r, double pixels) {
+  bool bar = false;
+  r.each<Element>([&](Element& e) {
+    for (std::string_view kind : bar_kinds) bar = bar || e.is_kind(kind);
+  });
+  if (!bar) return true;
   const Globals& g = globals(r);
   const double raise = banner_height_in_layout(r, pixels);
   return g.bDownY - ui::bar_above_bottom - raise >= g.bUpY + ui::bar_above_bottom;
