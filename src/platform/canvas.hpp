@@ -55,6 +55,19 @@ struct DrawCmd {
   bool operator==(const DrawCmd&) const = default;
 };
 
+// A filled rectangle command over `r`, square and sharp unless the caller sets more.
+inline DrawCmd rect_command(const Rect& r, Colour colour, double alpha = 1) {
+  DrawCmd c;
+  c.kind = DrawCmd::Kind::rect;
+  c.x = r.x;
+  c.y = r.y;
+  c.x2 = r.x + r.w;
+  c.y2 = r.y + r.h;
+  c.colour = colour;
+  c.alpha = alpha;
+  return c;
+}
+
 struct ViewTransform {
   Rect view{0, 0, 800, 1280};  // layout rectangle shown
   Rect port{0, 0, 800, 1280};  // where it lands on the rendering surface

@@ -6,10 +6,6 @@ namespace heartfill {
 
 namespace {
 
-bool inside(const Rect& r, double x, double y) {
-  return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-}
-
 LayoutPoint middle(const Rect& r) {
   return {r.x + r.w / 2, r.y + r.h / 2};
 }
@@ -25,14 +21,7 @@ Rect grown(const Rect& r, double d) {
 void add_rect(std::vector<DrawCmd>& out, const Rect& r, Colour colour, double alpha, double radius,
               double soft = 0) {
   if (alpha <= 0) return;
-  DrawCmd c;
-  c.kind = DrawCmd::Kind::rect;
-  c.x = r.x;
-  c.y = r.y;
-  c.x2 = r.x + r.w;
-  c.y2 = r.y + r.h;
-  c.colour = colour;
-  c.alpha = alpha;
+  DrawCmd c = rect_command(r, colour, alpha);
   c.radius = radius;
   c.soft = soft;
   out.push_back(std::move(c));
@@ -90,8 +79,8 @@ bool QuestionPanel::answer(PanelContext& ctx, bool yes) {
 
 QuestionPanel::Button QuestionPanel::under(PanelContext& ctx, double lx, double ly) const {
   const Layout l = layout(ctx.view, ctx.metrics);
-  if (inside(l.yes, lx, ly)) return Button::yes;
-  if (inside(l.no, lx, ly)) return Button::no;
+  if (l.yes.contains(lx, ly)) return Button::yes;
+  if (l.no.contains(lx, ly)) return Button::no;
   return Button::none;
 }
 

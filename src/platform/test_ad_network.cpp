@@ -32,21 +32,6 @@ constexpr FontId label_font = font_button;
 constexpr const char* test_label = "Test advert";
 constexpr const char* close_label = "Close";
 
-bool inside(const Rect& r, double x, double y) {
-  return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-}
-
-DrawCmd rect_cmd(const Rect& r, Colour colour) {
-  DrawCmd c;
-  c.kind = DrawCmd::Kind::rect;
-  c.x = r.x;
-  c.y = r.y;
-  c.x2 = r.x + r.w;
-  c.y2 = r.y + r.h;
-  c.colour = colour;
-  return c;
-}
-
 // One line centred on (x, y), scaled by `scale`.
 DrawCmd label_cmd(double x, double y, const std::string& text, Colour colour, double scale,
                   TextMetrics& metrics) {
@@ -243,20 +228,20 @@ std::optional<Rect> TestAdNetwork::close_button(const Rect& view) const {
 
 void TestAdNetwork::press(double lx, double ly, const Rect& view) {
   const auto button = close_button(view);
-  close_held_ = button && inside(*button, lx, ly);
+  close_held_ = button && button->contains(lx, ly);
 }
 
 void TestAdNetwork::release(double lx, double ly, const Rect& view) {
   const bool held = close_held_;
   close_held_ = false;
   const auto button = close_button(view);
-  if (held && button && inside(*button, lx, ly)) close();
+  if (held && button && button->contains(lx, ly)) close();
 }
 
 std::vector<DrawCmd> TestAdNetwork::draw_panel(const Rect& view, TextMetrics& metrics) const {
   std::vector<DrawCmd> out;
   if (!showing_) return out;
-  out.push_back(rect_cmd(view, panel_colour));
+  out.push_back(rect_command(view, panel_colour));
   const double mid = view.x + view.w / 2;
   double y = view.y + view.h * title_at;
   out.push_back(label_cmd(mid, y, test_label, c_white, 1, metrics));
@@ -272,13 +257,13 @@ std::vector<DrawCmd> TestAdNetwork::draw_panel(const Rect& view, TextMetrics& me
     out.push_back(label_cmd(mid, y, left, bar_colour, 1, metrics));
     y += line_gap;
     const Rect bar{mid - view.w * bar_width / 2, y, view.w * bar_width, bar_height};
-    out.push_back(rect_cmd(bar, bar_back_colour));
+    out.push_back(rect_command(bar, bar_back_colour));
     const double done = 1.0 - static_cast<double>(video_left_) / video_length;
     out.push_back(
-        rect_cmd(Rect{bar.x, bar.y, bar.w * std::clamp(done, 0.0, 1.0), bar.h}, bar_colour));
+        rect_command(Rect{bar.x, bar.y, bar.w * std::clamp(done, 0.0, 1.0), bar.h}, bar_colour));
   }
   const Rect close = *close_button(view);
-  out.push_back(rect_cmd(close, close_held_ ? close_held_colour : close_colour));
+  out.push_back(rect_command(close, close_held_ ? close_held_colour : close_colour));
   out.push_back(
       label_cmd(close.x + close.w / 2, close.y + close.h / 2, close_label, c_black, 1, metrics));
   return out;
@@ -286,10 +271,10 @@ std::vector<DrawCmd> TestAdNetwork::draw_panel(const Rect& view, TextMetrics& me
 
 std::vector<DrawCmd> TestAdNetwork::draw_banner(const Rect& where, TextMetrics& metrics) const {
   std::vector<DrawCmd> out;
-  out.push_back(rect_cmd(where, banner_rim_colour));
-  out.push_back(rect_cmd(Rect{where.x + banner_rim, where.y + banner_rim, where.w - 2 * banner_rim,
-                              where.h - 2 * banner_rim},
-                         banner_colour));
+  out.push_back(rect_command(where, banner_rim_colour));
+  out.push_back(rect_command(Rect{where.x + banner_rim, where.y + banner_rim,
+                                  where.w - 2 * banner_rim, where.h - 2 * banner_rim},
+                             banner_colour));
   const double line = metrics.line_height(label_font);
   const double scale = line > 0 ? std::min(1.0, label_share * where.h / line) : 1.0;
   out.push_back(label_cmd(where.x + where.w / 2, where.y + where.h / 2, test_label,

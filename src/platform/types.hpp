@@ -45,6 +45,10 @@ struct Rect {
   double y = 0;
   double w = 0;
   double h = 0;
+  // Half-open: the left and top edges are inside, the right and bottom ones are not.
+  bool contains(double px, double py) const {
+    return px >= x && px < x + w && py >= y && py < y + h;
+  }
   bool operator==(const Rect&) const = default;
 };
 
