@@ -91,6 +91,67 @@ TEST_F(QuestionLook, ButtonsAreRoundedKeysInTheirColours) {
   }
 }
 
+// A page of colour bands under the panel, so that any error in how the card's pixels are blended
+// over the frame shows.
+class Bands : public Element {
+ public:
+  HF_KIND(o_bands, Element)
+  void on_draw(Canvas& canvas) override {
+    for (int i = 0; i < 64; ++i)
+      canvas.rect(0, 20 * i, 800, 20 * i + 20,
+                  make_colour((i * 37) % 256, (i * 91) % 256, (i * 53 + 128) % 256), 1);
+  }
+};
+
+// The card, its shadow, rim and buttons are each copied from a texture made when the question
+// opens, where they were blended triangles drawn every frame: the picture is the triangles'
+// to the pixel, on several screen shapes (the card at other places within a pixel) and with a
+// button held, and the textures are made once, not again in the frames that follow.
+TEST(QuestionLookCost, TheCardFromItsTexturesIsTheCardDrawnAsTriangles) {
+  for (const Size display : {Size{480, 800}, Size{720, 1280}, Size{1080, 2520}, Size{1366, 768}}) {
+    std::vector<std::vector<std::uint32_t>> pictures;
+    std::uint64_t made_first = 0, made_held = 0, made_last = 0;
+    for (const bool textures : {true, false}) {
+      OffscreenHost sdl(HEARTFILL_ASSETS, true, display);
+      sdl.host->round_rects_from_textures(textures);
+      Runtime rt(*sdl.host, SpriteTable{},
+                 std::vector<RoomDef>{RoomDef{"test", 800, 1280, {}, {}}});
+      sdl.host->attach(rt);
+      rt.start();
+      rt.create<Bands>(0, 0, 0);
+      sdl.host->panels().question_style = ui::question_look();
+      sdl.host->ask_question(question);
+      rt.step();
+      const std::uint64_t made = sdl.host->render_stats().rounds_made;
+      // The yes button held down (its other look), then steady frames.
+      const std::optional<LayoutPoint> yes = sdl.host->panels().button(rt, "yes");
+      ASSERT_TRUE(yes);
+      double wx = 0, wy = 0;
+      rt.layout_to_window(yes->x, yes->y, wx, wy);
+      sdl.host->inject({InputEvent::Type::press, wx, wy, 0});
+      rt.step();
+      const std::uint64_t held = sdl.host->render_stats().rounds_made;
+      for (int i = 0; i < 5; ++i) rt.step();
+      if (textures) {
+        made_first = made;
+        made_held = held;
+        made_last = sdl.host->render_stats().rounds_made;
+      }
+      pictures.push_back(sdl.host->pixels().value().argb);
+    }
+    const std::string shape = std::to_string(static_cast<int>(display.w)) + "x" +
+                              std::to_string(static_cast<int>(display.h));
+    EXPECT_GE(made_first, 4u) << shape;
+    EXPECT_EQ(made_held, made_first + 1) << shape;  // the held button's colour
+    EXPECT_EQ(made_last, made_held) << shape;
+    ASSERT_EQ(pictures[0].size(), pictures[1].size()) << shape;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < pictures[0].size(); ++i)
+      differing += pictures[0][i] != pictures[1][i];
+    EXPECT_EQ(differing, 0u) << shape;
+  }
+}
+
 // Both are drawn in layout units over the same view, so equal font sizes are equal on screen,
 // whatever the shape: the question is as large as the largest verdict.
 TEST(QuestionLookText, IsAtLeastAsLargeAsEveryVerdict) {

@@ -24,6 +24,9 @@ constexpr int steady_frames = 3;
 // pixel), at most this many kept, the least recently used going first.
 constexpr double turn_steps_per_degree = 1;
 constexpr std::size_t max_turned = 160;
+// Rounded rectangles' textures kept: a question card with its shadow, rim and two buttons in
+// both looks takes eight.
+constexpr std::size_t max_rounds = 32;
 // A line wider than the surface by more than this many pixels is rendered only for the part on
 // the surface, with this margin of pixels on either side.
 constexpr double piece_margin = 64;
@@ -138,6 +141,7 @@ DrawRenderer::~DrawRenderer() {
   for (auto& [k, s] : upright_) SDL_FreeSurface(s);
   for (auto& [k, t] : pictures_) SDL_DestroyTexture(t.texture);
   for (auto& [k, t] : text_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : rounds_) SDL_DestroyTexture(t.texture);
 }
 
 // --- textures ----------------------------------------------------------------------------
@@ -794,6 +798,7 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
   clip_ = port;
   SDL_RenderSetClipRect(renderer_, &port);
   evict();
+  evict_rounds();
 }
 
 void DrawRenderer::draw(const DrawCmd& c) {
@@ -968,9 +973,17 @@ void DrawRenderer::draw_rect(const DrawCmd& c) {
   fill(pixel_rect(map_.sx(c.x), map_.sy(c.y), map_.sx(c.x2), map_.sy(c.y2)), colour);
 }
 
-void DrawRenderer::fill_round(double x1, double y1, double x2, double y2, double radius,
-                              double soft, SDL_Color colour) {
-  if (x2 - x1 <= 0 || y2 - y1 <= 0) return;
+namespace {
+
+// A rounded rectangle as triangles: a solid fan inside an inner outline and a band fading to
+// alpha 0 between it and an outer one (see fill_round), at the coordinates given.
+struct RoundShape {
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+};
+
+RoundShape round_shape(double x1, double y1, double x2, double y2, double radius, double soft,
+                       SDL_Color colour) {
   // Two outlines with corresponding points: the solid inner one and the outer one at alpha 0,
   // half the band inside and outside the edge. Even a sharp edge gets a one-pixel band, which
   // smooths the curve of the corners.
@@ -981,7 +994,8 @@ void DrawRenderer::fill_round(double x1, double y1, double x2, double y2, double
   const int per_corner = std::clamp(static_cast<int>(std::ceil(outer_r / 3)), 2, 24);
   const double cx[4] = {x2 - corner, x1 + corner, x1 + corner, x2 - corner};
   const double cy[4] = {y2 - corner, y2 - corner, y1 + corner, y1 + corner};
-  std::vector<SDL_Vertex> v;
+  RoundShape shape;
+  std::vector<SDL_Vertex>& v = shape.vertices;
   const std::size_t n = static_cast<std::size_t>(4 * (per_corner + 1));
   v.reserve(2 * n + 1);
   SDL_Color clear = colour;
@@ -1006,7 +1020,7 @@ void DrawRenderer::fill_round(double x1, double y1, double x2, double y2, double
   centre.color = colour;
   v.push_back(centre);
   const int mid = static_cast<int>(2 * n);
-  std::vector<int> idx;
+  std::vector<int>& idx = shape.indices;
   idx.reserve(9 * n);
   for (std::size_t i = 0; i < n; ++i) {
     const int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
@@ -1014,9 +1028,100 @@ void DrawRenderer::fill_round(double x1, double y1, double x2, double y2, double
     const int oa = a + static_cast<int>(n), ob = b + static_cast<int>(n);
     idx.insert(idx.end(), {a, oa, ob, a, ob, b});  // the fading band
   }
+  return shape;
+}
+
+}  // namespace
+
+void DrawRenderer::fill_round(double x1, double y1, double x2, double y2, double radius,
+                              double soft, SDL_Color colour) {
+  if (x2 - x1 <= 0 || y2 - y1 <= 0) return;
+  if (round_textures_) {
+    SDL_Point at{0, 0};
+    if (Tex* t = round_texture(x1, y1, x2, y2, radius, soft, colour, at)) {
+      copy(*t, nullptr,
+           SDL_FRect{static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(t->w),
+                     static_cast<float>(t->h)});
+      return;
+    }
+  }
+  const RoundShape shape = round_shape(x1, y1, x2, y2, radius, soft, colour);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
-                     static_cast<int>(idx.size()));
+  SDL_RenderGeometry(renderer_, nullptr, shape.vertices.data(),
+                     static_cast<int>(shape.vertices.size()), shape.indices.data(),
+                     static_cast<int>(shape.indices.size()));
+}
+
+DrawRenderer::Tex* DrawRenderer::round_texture(double x1, double y1, double x2, double y2,
+                                               double radius, double soft, SDL_Color colour,
+                                               SDL_Point& at) {
+  // The texture's top-left pixel: whole pixels left of and above the outer outline, so that the
+  // shape keeps its place within a pixel and covers the pixels it covers drawn straight.
+  const double reach = std::max(soft, 1.0) / 2 + 2;
+  const int left = static_cast<int>(std::floor(x1 - reach));
+  const int top = static_cast<int>(std::floor(y1 - reach));
+  const int w = static_cast<int>(std::ceil(x2 + reach)) - left;
+  const int h = static_cast<int>(std::ceil(y2 + reach)) - top;
+  if (w <= 0 || h <= 0 || w > max_texture_side || h > max_texture_side) return nullptr;
+  at = SDL_Point{left, top};
+  const RoundKey key{x1 - left,
+                     y1 - top,
+                     x2 - left,
+                     y2 - top,
+                     radius,
+                     soft,
+                     (static_cast<std::uint32_t>(colour.r) << 24) |
+                         (static_cast<std::uint32_t>(colour.g) << 16) |
+                         (static_cast<std::uint32_t>(colour.b) << 8) | colour.a};
+  if (auto it = rounds_.find(key); it != rounds_.end()) {
+    it->second.last_used = frame_;
+    return &it->second;
+  }
+  // Its triangles written unblended onto clear pixels: each pixel then holds the colour and
+  // coverage the blended triangles would have put over the frame, and one blended copy puts it
+  // there (the software renderer blends a triangle by the same copy from a surface of its own).
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* painter = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  SDL_Texture* texture = nullptr;
+  if (painter) {
+    const RoundShape shape = round_shape(key.x1, key.y1, key.x2, key.y2, radius, soft, colour);
+    SDL_SetRenderDrawBlendMode(painter, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(painter, nullptr, shape.vertices.data(),
+                       static_cast<int>(shape.vertices.size()), shape.indices.data(),
+                       static_cast<int>(shape.indices.size()));
+    SDL_RenderFlush(painter);
+    texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  }
+  if (painter) SDL_DestroyRenderer(painter);
+  if (surface) SDL_FreeSurface(surface);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  ++counters_.rounds_made;
+  if (rounds_.size() >= max_rounds) {
+    auto oldest = rounds_.begin();
+    for (auto it = rounds_.begin(); it != rounds_.end(); ++it)
+      if (it->second.last_used < oldest->second.last_used) oldest = it;
+    SDL_DestroyTexture(oldest->second.texture);
+    rounds_.erase(oldest);
+  }
+  Tex& t = rounds_[key];
+  t.texture = texture;
+  t.w = w;
+  t.h = h;
+  t.last_used = frame_;
+  return &t;
+}
+
+void DrawRenderer::evict_rounds() {
+  if (frame_ % sweep_every != 0) return;
+  for (auto it = rounds_.begin(); it != rounds_.end();) {
+    if (frame_ - it->second.last_used > unused_frames) {
+      SDL_DestroyTexture(it->second.texture);
+      it = rounds_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 // The part of a line starting at surface x `lx` and `width` layout units wide that the clip

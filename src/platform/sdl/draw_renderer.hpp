@@ -48,6 +48,7 @@ struct RenderCounters {
   std::uint64_t turned_made = 0;     // turned textures made (one per sprite, size, degree)
   std::uint64_t partial_frames = 0;  // frames drawn again only where they changed
   std::uint64_t drawn_pixels = 0;    // pixels of the areas drawn again, whole frames included
+  std::uint64_t rounds_made = 0;     // textures of rounded rectangles made
 };
 
 class DrawRenderer {
@@ -70,6 +71,9 @@ class DrawRenderer {
   void render(const DrawList& list, const std::vector<DrawCmd>& over = {});
   // The next frame is drawn whole (the target was changed by someone else, or a picture).
   void invalidate() { whole_ = true; }
+  // Tests: rounded rectangles drawn as blended triangles every time (false), not copied from a
+  // texture made once for each shape (true, the default), to compare the two.
+  void round_textures(bool on) { round_textures_ = on; }
 
   // Run-time pictures: takes the surface's pixels (the caller keeps the surface).
   bool set_picture(SpriteId id, SDL_Surface* surface);
@@ -137,6 +141,11 @@ class DrawRenderer {
   // surface pixels.
   void fill_round(double x1, double y1, double x2, double y2, double radius, double soft,
                   SDL_Color colour);
+  // Rounded rectangles: a texture per shape, colour and place within a pixel, made when first
+  // drawn; nullptr when it cannot be made. `at` gets the surface pixel of its top-left corner.
+  Tex* round_texture(double x1, double y1, double x2, double y2, double radius, double soft,
+                     SDL_Color colour, SDL_Point& at);
+  void evict_rounds();
   // Copies src of the texture to dst, clipped to the clip rectangle first.
   void copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst);
   bool covers_surface(const DrawCmd& c, const ViewTransform& t);
@@ -177,6 +186,15 @@ class DrawRenderer {
   std::unordered_map<SpriteId, Tex> pictures_;
   std::map<std::tuple<FontId, Colour, std::string>, Tex> text_;
   bool software_ = false;
+  // A rounded rectangle's texture by its outline relative to the texture, radius, soft band and
+  // colour (0xRRGGBBAA).
+  struct RoundKey {
+    double x1, y1, x2, y2, radius, soft;
+    std::uint32_t colour;
+    auto operator<=>(const RoundKey&) const = default;
+  };
+  std::map<RoundKey, Tex> rounds_;
+  bool round_textures_ = true;
   // What the target shows: the commands last drawn (list and over) and their transform.
   std::vector<DrawCmd> drawn_;
   ViewTransform drawn_transform_;

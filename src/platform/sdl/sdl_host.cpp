@@ -129,7 +129,8 @@ struct SdlHost::Impl {
   bool dirty = true;
   std::uint64_t presents = 0;
   std::uint64_t unchanged = 0;
-  bool whole_frames = false;  // draw_whole_frames()
+  bool whole_frames = false;   // draw_whole_frames()
+  bool round_textures = true;  // round_rects_from_textures()
 
   // The benchmark's floor frame (floor_frame()).
   SDL_Surface* floor_surface = nullptr;
@@ -192,6 +193,7 @@ struct SdlHost::Impl {
     draw = std::make_unique<sdl::DrawRenderer>(renderer, *fonts, *rasters,
                                                [this](const std::string& l) { log(l); });
     draw->set_sprites(sprites);
+    draw->round_textures(round_textures);
     for (auto& [id, s] : picture_surfaces) draw->set_picture(id, s);
   }
 
@@ -211,6 +213,7 @@ struct SdlHost::Impl {
         stats_before.scaled_copies += draw->counters().scaled_copies;
         stats_before.turned_made += draw->counters().turned_made;
         stats_before.partial_frames += draw->counters().partial_frames;
+        stats_before.rounds_made += draw->counters().rounds_made;
       }
       draw.reset();
       if (renderer) SDL_DestroyRenderer(renderer);
@@ -788,6 +791,12 @@ void SdlHost::draw_whole_frames(bool whole) {
   impl_->dirty = impl_->dirty || whole;
 }
 
+void SdlHost::round_rects_from_textures(bool on) {
+  impl_->round_textures = on;
+  impl_->dirty = true;
+  if (impl_->draw) impl_->draw->round_textures(on);
+}
+
 double SdlHost::floor_frame() {
   Impl& m = *impl_;
   if (!m.options.offscreen || !m.surface) return 0;
@@ -823,6 +832,7 @@ RenderStats SdlHost::render_stats() const {
     r.scaled_copies += impl_->draw->counters().scaled_copies;
     r.turned_made += impl_->draw->counters().turned_made;
     r.partial_frames += impl_->draw->counters().partial_frames;
+    r.rounds_made += impl_->draw->counters().rounds_made;
     r.text_bytes = impl_->draw->counters().text_bytes;
   }
   r.art_made_ahead = impl_->rasters->taken_ahead();

@@ -66,6 +66,7 @@ struct RenderStats {
   std::uint64_t scaled_copies = 0;   // copies whose destination size is not their source's
   std::uint64_t turned_made = 0;     // textures of turned sprites made
   std::uint64_t partial_frames = 0;  // frames drawn again only where they changed
+  std::uint64_t rounds_made = 0;     // textures of rounded rectangles (cards, buttons) made
 };
 
 // The rendering surface's pixels, 0xAARRGGBB, row after row.
@@ -131,6 +132,9 @@ class SdlHost : public Host {
   void wait_for_art();
   // Tests: every frame drawn whole, not only where it changed (to compare the two).
   void draw_whole_frames(bool whole);
+  // Tests: rounded rectangles drawn as blended triangles every frame (false) rather than copied
+  // from a texture made once per shape (true, the default), to compare the two.
+  void round_rects_from_textures(bool on);
   std::uint64_t text_renders() const { return render_stats().text_renders; }
   // The test ad network the host runs.
   TestAdNetwork& ad_network();
