@@ -1,10 +1,15 @@
 // HTTP requests and picture loads against a loopback server: replies and failures arrive as
 // async records, redirects and schemes are limited, bodies are capped, and a downloaded
-// picture is only ever decoded as a PNG of a sensible size.
+// picture is only ever decoded as a PNG of a sensible size. The HTTP library loads while the
+// host starts: requests made before it is ready go out once it is, a library that cannot be
+// loaded fails every request with its reason, and a host may close while it still loads.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "sdl_test_support.hpp"
@@ -12,9 +17,50 @@
 namespace heartfill::test {
 namespace {
 
+// Holds a host's HTTP library back, on the thread that loads it, until the gate opens.
+class LibraryGate {
+ public:
+  // For SdlHostOptions::http_before_load.
+  std::function<void()> hold() {
+    return [this] {
+      std::unique_lock lock(mutex_);
+      reached_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return open_; });
+    };
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  // Whether the loader came to the gate within a bounded wait.
+  bool reached() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return reached_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false;
+  bool open_ = false;
+};
+
+// The HTTP library the fixture's host is given.
+struct LibraryChoice {
+  bool held = false;    // held back at a gate until the test opens it
+  std::string library;  // empty: the real one
+};
+
 class Network : public ::testing::Test {
  protected:
-  Network() {
+  Network() : Network(LibraryChoice{}) {}
+  explicit Network(const LibraryChoice& choice)
+      : host(HEARTFILL_ASSETS, true, std::nullopt, [this, choice](SdlHostOptions& o) {
+          if (choice.held) o.http_before_load = gate.hold();
+          o.http_library = choice.library;
+        }) {
     server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.body, "text/plain");
     });
@@ -77,6 +123,7 @@ class Network : public ::testing::Test {
     png = make_png();
   }
   ~Network() override {
+    gate.open();  // the host waits for its loader as it closes
     server.stop();
     thread.join();
   }
@@ -134,6 +181,7 @@ class Network : public ::testing::Test {
     return {};
   }
 
+  LibraryGate gate;
   OffscreenHost host;
   httplib::Server server;
   int port = 0;
@@ -217,6 +265,127 @@ TEST_F(Network, PicturesThatAreNotSensiblePngsAreRefused) {
   EXPECT_NE(log.find("HTTP status 404"), std::string::npos) << log;
   EXPECT_NE(log.find("longer than 8388608 bytes"), std::string::npos) << log;
   EXPECT_NE(log.find("cannot be decoded"), std::string::npos) << log;
+}
+
+class NetworkWhileLoading : public Network {
+ protected:
+  NetworkWhileLoading() : Network(LibraryChoice{true, ""}) {}
+};
+
+TEST_F(NetworkWhileLoading, RequestsMadeBeforeTheLibraryIsReadyGoOutOnceItIs) {
+  ASSERT_TRUE(gate.reached());
+  const int post = host.host->http_post(url("/echo"), "made while loading");
+  const SpriteId pic = rt->sprites().add_picture("promo");
+  host.host->load_image(url("/pic.png"), pic);
+  // Frames go on meanwhile, and nothing ends.
+  for (int i = 0; i < 30; ++i) rt->step();
+  EXPECT_TRUE(recorder->events.empty());
+
+  gate.open();
+  const AsyncRecord r = await(AsyncKind::http);
+  EXPECT_EQ(r.number("id"), post);
+  EXPECT_EQ(r.number("status"), 0);
+  EXPECT_EQ(r.text("result"), "made while loading");
+  const AsyncRecord p = await(AsyncKind::image_loaded);
+  EXPECT_EQ(p.number("id"), pic);
+  EXPECT_EQ(p.number("status"), 0);
+  EXPECT_TRUE(rt->sprites().picture_exists(pic));
+}
+
+struct MissingLibrary {
+  const char* name;
+  std::string library;
+  std::string reason;  // what the loader said, in part
+};
+
+// Test names show a case by its name.
+void PrintTo(const MissingLibrary& m, std::ostream* os) {
+  *os << m.name;
+}
+
+const std::vector<MissingLibrary> missing_libraries = {
+    {"no_such_file", "/nonexistent/libheartfill-no-curl.so.4", "No such file or directory"},
+    {"a_library_without_its_functions", "libm.so.6", "lacks curl_global_init"},
+};
+
+class NetworkWithoutLibrary : public Network, public ::testing::WithParamInterface<MissingLibrary> {
+ protected:
+  NetworkWithoutLibrary() : Network(LibraryChoice{false, GetParam().library}) {}
+
+  std::vector<std::string> log_lines_with(const std::string& part) const {
+    std::vector<std::string> found;
+    for (const std::string& l : host.log)
+      if (l.find(part) != std::string::npos) found.push_back(l);
+    return found;
+  }
+};
+
+TEST_P(NetworkWithoutLibrary, EveryRequestFailsWithTheReasonLoggedOnce) {
+#if !HEARTFILL_CURL_DLOPEN
+  GTEST_SKIP() << "libcurl is linked into this build: no library is opened by name";
+#endif
+  const MissingLibrary& m = GetParam();
+  // Two posts and a picture made at once (before or after the loader gave up), then one more
+  // post once the failure is known.
+  std::vector<int> posts = {host.host->http_post(url("/echo"), "one"),
+                            host.host->http_post(url("/echo"), "two")};
+  const SpriteId pic = rt->sprites().add_picture("promo");
+  host.host->load_image(url("/pic.png"), pic);
+  std::vector<AsyncRecord> ends = {await(AsyncKind::http), await(AsyncKind::http)};
+  const AsyncRecord p = await(AsyncKind::image_loaded);
+  posts.push_back(host.host->http_post(url("/echo"), "three"));
+  ends.push_back(await(AsyncKind::http));
+  for (int i = 0; i < 60; ++i) rt->step();
+
+  for (std::size_t i = 0; i < posts.size(); ++i) {
+    EXPECT_EQ(ends[i].number("id"), posts[i]);
+    EXPECT_EQ(ends[i].number("status"), -1);
+    const auto lines = log_lines_with("http " + std::to_string(posts[i]) + ": ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(m.library), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(m.reason), std::string::npos) << lines[0];
+  }
+  EXPECT_EQ(p.number("id"), pic);
+  EXPECT_LT(p.number("status"), 0);
+  EXPECT_FALSE(rt->sprites().picture_exists(pic));
+  EXPECT_EQ(log_lines_with("image " + std::to_string(pic) + ": ").size(), 1u);
+  const auto load_lines = log_lines_with("every request fails");
+  ASSERT_EQ(load_lines.size(), 1u);
+  EXPECT_NE(load_lines[0].find(m.library), std::string::npos) << load_lines[0];
+  EXPECT_NE(load_lines[0].find(m.reason), std::string::npos) << load_lines[0];
+  EXPECT_TRUE(recorder->events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, NetworkWithoutLibrary, ::testing::ValuesIn(missing_libraries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A host that closes while its library still loads waits for the loader and frees what it
+// loaded (the sanitizer build checks that nothing leaks or is used after it is freed).
+TEST(NetworkClosing, AHostClosesWhileItsLibraryLoads) {
+  for (int i = 0; i < 3; ++i) {
+    OffscreenHost h;
+    ASSERT_TRUE(h.host);
+    h.host->http_post("http://127.0.0.1:1/never", "");
+  }
+
+  LibraryGate gate;
+  OffscreenHost h(HEARTFILL_ASSETS, true, std::nullopt,
+                  [&gate](SdlHostOptions& o) { o.http_before_load = gate.hold(); });
+  ASSERT_TRUE(h.host);
+  h.host->http_post("http://127.0.0.1:1/never", "");
+  h.host->load_image("http://127.0.0.1:1/never.png", 1);
+  // The loader is held before the library opens; it is let go as the host starts closing, so
+  // that the library opens while the host closes.
+  ASSERT_TRUE(gate.reached());
+  std::atomic<bool> closing = false;
+  std::thread opener([&] {
+    while (!closing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gate.open();
+  });
+  closing = true;
+  h.host.reset();
+  opener.join();
+  EXPECT_FALSE(h.host);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -64,9 +65,11 @@ class TestAssets {
   TempDir dir_;
 };
 
+// `adjust` changes the options last (a test's own HTTP library, say).
 struct OffscreenHost {
   explicit OffscreenHost(const std::string& assets = HEARTFILL_ASSETS, bool shaping = true,
-                         std::optional<Size> display = std::nullopt)
+                         std::optional<Size> display = std::nullopt,
+                         const std::function<void(SdlHostOptions&)>& adjust = {})
       : storage("storage") {
     SdlHostOptions o;
     o.offscreen = true;
@@ -75,6 +78,7 @@ struct OffscreenHost {
     o.shaping = shaping;
     o.display = display;
     o.log = [this](const std::string& line) { log.push_back(line); };
+    if (adjust) adjust(o);
     std::string error;
     host = SdlHost::create(o, error);
     EXPECT_TRUE(host) << error;

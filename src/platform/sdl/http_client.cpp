@@ -1,8 +1,10 @@
 #include "platform/sdl/http_client.hpp"
 
-#include <curl/curl.h>
-
+#include <atomic>
 #include <map>
+#include <thread>
+
+#include "platform/sdl/curl_api.hpp"
 
 namespace heartfill::sdl {
 
@@ -10,6 +12,7 @@ namespace {
 
 struct Transfer {
   int id = 0;
+  const CurlApi* curl = nullptr;
   CURL* easy = nullptr;
   std::string body;
   std::size_t max_body = 0;
@@ -55,57 +58,122 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   t->body.append(data, n);
   // An error page is no picture to judge: its status reports the failure.
   long status = 0;
-  curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+  t->curl->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 200 && status <= 299 && t->body.size() >= t->head_bytes && !head_passes(*t))
     return 0;
   return n;
 }
 
+// A request made while the library loads.
+struct Waiting {
+  int id = 0;
+  std::string url;
+  std::optional<std::string> post_body;
+  HttpLimits limits;
+};
+
+enum class Library { loading, ready, failed };
+
 }  // namespace
 
 struct HttpClient::Impl {
   LogSink log;
-  bool global_ready = false;
+  HttpClientOptions options;
+  // The loader thread writes curl, multi and load_error, then publishes them with `library`;
+  // from then on only the render thread touches them.
+  std::atomic<Library> library{Library::loading};
+  std::optional<CurlApi> curl;
   CURLM* multi = nullptr;
+  std::string load_error;
+  std::thread loader;
+  bool load_failure_logged = false;
+  std::vector<Waiting> waiting;
   std::map<CURL*, std::unique_ptr<Transfer>> running;
   std::vector<HttpResult> failed_to_start;
 
+  // The loader thread's whole work.
+  void load() {
+    if (options.before_load) options.before_load();
+    const std::string name = options.library.empty() ? default_curl_library : options.library;
+    std::string error;
+    curl = CurlApi::load(name, error);
+    if (curl) {
+      multi = curl->multi_init();
+      if (!multi) {
+        error = "libcurl (" + name + ") could not start a transfer set";
+        curl->unload();
+        curl.reset();
+      }
+    }
+    load_error = error;
+    library.store(curl ? Library::ready : Library::failed, std::memory_order_release);
+  }
+
+  // What the library's state means for the requests made so far: the waiting ones start once
+  // it is ready, or fail once it is known not to load.
+  void settle() {
+    const Library now = library.load(std::memory_order_acquire);
+    if (now == Library::loading) return;
+    if (now == Library::failed && !load_failure_logged) {
+      load_failure_logged = true;
+      if (log) log("http: " + load_error + "; every request fails");
+    }
+    std::vector<Waiting> due = std::move(waiting);
+    waiting.clear();
+    for (Waiting& w : due) start(w.id, w.url, w.post_body ? &*w.post_body : nullptr, w.limits);
+  }
+
+  void request(int id, const std::string& url, const std::string* post_body,
+               const HttpLimits& limits) {
+    if (library.load(std::memory_order_acquire) == Library::loading) {
+      waiting.push_back({id, url, post_body ? std::optional(*post_body) : std::nullopt, limits});
+      return;
+    }
+    start(id, url, post_body, limits);
+  }
+
   void start(int id, const std::string& url, const std::string* post_body,
              const HttpLimits& limits) {
+    if (!curl || !multi) {
+      failed_to_start.push_back({id, false, 0, {}, "HTTP is not available: " + load_error});
+      return;
+    }
     auto t = std::make_unique<Transfer>();
     t->id = id;
+    t->curl = &*curl;
     t->max_body = limits.max_body;
     t->head_bytes = limits.head_bytes;
     t->check_head = limits.check_head;
     t->bytes_per_poll = limits.bytes_per_poll;
+    CURL* e = curl->easy_init();
+    if (!e) {
+      failed_to_start.push_back({id, false, 0, {}, "the request could not start: " + url});
+      return;
+    }
     // Room for the longest body allowed, so that growing never copies what came before (the
     // memory is only touched as bytes arrive).
     t->body.reserve(limits.max_body);
-    CURL* e = multi ? curl_easy_init() : nullptr;
-    if (!e) {
-      failed_to_start.push_back({id, false, 0, {}, "the HTTP library is not available"});
-      return;
-    }
     t->easy = e;
-    bool ok = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits.max_redirects);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.total_ms);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits.low_speed_seconds);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_data);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    const auto set = curl->easy_setopt;
+    bool ok = set(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+              set(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+              set(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    set(e, CURLOPT_FOLLOWLOCATION, 1L);
+    set(e, CURLOPT_MAXREDIRS, limits.max_redirects);
+    set(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
+    set(e, CURLOPT_TIMEOUT_MS, limits.total_ms);
+    set(e, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
+    set(e, CURLOPT_LOW_SPEED_TIME, limits.low_speed_seconds);
+    set(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body));
+    set(e, CURLOPT_NOSIGNAL, 1L);
+    set(e, CURLOPT_WRITEFUNCTION, &on_data);
+    set(e, CURLOPT_WRITEDATA, t.get());
     if (post_body) {
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size()));
-      curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, post_body->c_str());
+      set(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size()));
+      set(e, CURLOPT_COPYPOSTFIELDS, post_body->c_str());
     }
-    if (!ok || curl_multi_add_handle(multi, e) != CURLM_OK) {
-      curl_easy_cleanup(e);
+    if (!ok || curl->multi_add_handle(multi, e) != CURLM_OK) {
+      curl->easy_cleanup(e);
       failed_to_start.push_back({id, false, 0, {}, "the request could not start: " + url});
       return;
     }
@@ -113,52 +181,56 @@ struct HttpClient::Impl {
   }
 };
 
-HttpClient::HttpClient(LogSink log) : impl_(std::make_unique<Impl>()) {
+HttpClient::HttpClient(LogSink log, HttpClientOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->log = std::move(log);
-  impl_->global_ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (impl_->global_ready) impl_->multi = curl_multi_init();
-  if (!impl_->multi && impl_->log) impl_->log("http: libcurl could not start");
+  impl_->options = std::move(options);
+  impl_->loader = std::thread([impl = impl_.get()] { impl->load(); });
 }
 
 HttpClient::~HttpClient() {
+  // A host closed while the library still loads waits for it here, then closes it.
+  impl_->loader.join();
+  if (!impl_->curl) return;
   for (auto& [easy, t] : impl_->running) {
-    curl_multi_remove_handle(impl_->multi, easy);
-    curl_easy_cleanup(easy);
+    impl_->curl->multi_remove_handle(impl_->multi, easy);
+    impl_->curl->easy_cleanup(easy);
   }
-  if (impl_->multi) curl_multi_cleanup(impl_->multi);
-  if (impl_->global_ready) curl_global_cleanup();
+  impl_->curl->multi_cleanup(impl_->multi);
+  impl_->curl->unload();
 }
 
 void HttpClient::post(int id, const std::string& url, const std::string& body,
                       const HttpLimits& limits) {
-  impl_->start(id, url, &body, limits);
+  impl_->request(id, url, &body, limits);
 }
 
 void HttpClient::get(int id, const std::string& url, const HttpLimits& limits) {
-  impl_->start(id, url, nullptr, limits);
+  impl_->request(id, url, nullptr, limits);
 }
 
 std::size_t HttpClient::pending() const {
-  return impl_->running.size() + impl_->failed_to_start.size();
+  return impl_->waiting.size() + impl_->running.size() + impl_->failed_to_start.size();
 }
 
 std::vector<HttpResult> HttpClient::poll() {
+  impl_->settle();
   std::vector<HttpResult> done = std::move(impl_->failed_to_start);
   impl_->failed_to_start.clear();
   if (!impl_->multi || impl_->running.empty()) return done;
+  const CurlApi& curl = *impl_->curl;
   // A new poll, a new share for every transfer; resuming a paused one may deliver its kept data
   // at once.
   for (auto& [easy, t] : impl_->running) {
     t->taken_this_poll = 0;
     if (t->paused) {
       t->paused = false;
-      curl_easy_pause(easy, CURLPAUSE_CONT);
+      curl.easy_pause(easy, CURLPAUSE_CONT);
     }
   }
   int still = 0;
-  curl_multi_perform(impl_->multi, &still);
+  curl.multi_perform(impl_->multi, &still);
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
+  while (CURLMsg* msg = curl.multi_info_read(impl_->multi, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     CURL* e = msg->easy_handle;
     auto it = impl_->running.find(e);
@@ -166,12 +238,12 @@ std::vector<HttpResult> HttpClient::poll() {
     Transfer& t = *it->second;
     HttpResult r;
     r.id = t.id;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.http_status);
+    curl.easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.http_status);
     if (msg->data.result != CURLE_OK) {
       // A length announced beyond the cap ends the transfer before its body (the cap is
       // passed to the library too); the reason is the same.
       if (msg->data.result == CURLE_FILESIZE_EXCEEDED) t.refused = too_long(t.max_body);
-      r.error = !t.refused.empty() ? t.refused : curl_easy_strerror(msg->data.result);
+      r.error = !t.refused.empty() ? t.refused : curl.easy_strerror(msg->data.result);
     } else if (r.http_status < 200 || r.http_status > 299) {
       r.error = "HTTP status " + std::to_string(r.http_status);
     } else if (!head_passes(t)) {
@@ -180,8 +252,8 @@ std::vector<HttpResult> HttpClient::poll() {
       r.ok = true;
     }
     r.body = std::move(t.body);
-    curl_multi_remove_handle(impl_->multi, e);
-    curl_easy_cleanup(e);
+    curl.multi_remove_handle(impl_->multi, e);
+    curl.easy_cleanup(e);
     impl_->running.erase(it);
     done.push_back(std::move(r));
   }

@@ -1,5 +1,18 @@
-// HTTP requests on libcurl's multi interface, polled once a frame: nothing blocks and no thread
-// of ours runs. Internal to the SDL host.
+// HTTP requests on libcurl's multi interface, polled once a frame: no call of the render thread
+// blocks. Internal to the SDL host.
+//
+// libcurl is reached through a CurlApi table that a loader thread of the client's own fills
+// while the program starts (opening the library costs some 10 ms of a start, on another core);
+// the loader does nothing else and ends with it. Requests made before the library is ready wait
+// in the client and start at the first poll after it is; when it cannot be loaded, every request
+// fails with the reason, which the log gets once.
+//
+//   library   event                       next
+//   loading   post / get                  loading (the request waits)
+//   loading   loaded, poll                ready   (the waiting requests start)
+//   loading   not loaded, poll            failed  (the waiting requests fail; logged once)
+//   ready     post / get                  ready   (the transfer starts)
+//   failed    post / get                  failed  (the request fails at the next poll)
 #pragma once
 
 #include <cstddef>
@@ -39,19 +52,30 @@ struct HttpResult {
   std::string error;  // why it failed, for the log
 };
 
+struct HttpClientOptions {
+  // The libcurl to open where it is opened at run time; empty: its soname. Ignored where the
+  // library is linked.
+  std::string library;
+  // Tests: runs on the loader thread before the library is opened, so that a test can hold the
+  // library back while it makes requests.
+  std::function<void()> before_load;
+};
+
 class HttpClient {
  public:
-  explicit HttpClient(LogSink log);
+  // Starts the loader thread; the destructor waits for it.
+  explicit HttpClient(LogSink log, HttpClientOptions options = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Starts a request; its result comes from a later poll() with the same id. A request that
-  // cannot even start is reported by the next poll().
+  // Starts a request (or queues it while the library loads); its result comes from a later
+  // poll() with the same id. A request that cannot even start is reported by the next poll().
   void post(int id, const std::string& url, const std::string& body, const HttpLimits& limits);
   void get(int id, const std::string& url, const HttpLimits& limits);
-  // Moves the transfers on and returns the ones that ended.
+  // Moves the transfers on and returns the ones that ended; never waits for the library.
   std::vector<HttpResult> poll();
+  // Requests not yet returned by poll(), the waiting ones included.
   std::size_t pending() const;
 
  private:

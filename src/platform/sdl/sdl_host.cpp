@@ -456,6 +456,12 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     error = *err;
     return nullptr;
   }
+  Impl* impl = host->impl_.get();
+  auto sink = [impl](const std::string& l) { impl->log(l); };
+  // First, so that the HTTP library loads on its own thread while SDL, the fonts and then the
+  // start-up room start.
+  m.http = std::make_unique<sdl::HttpClient>(
+      sink, sdl::HttpClientOptions{options.http_library, options.http_before_load});
 
   m.subsystem_flags = options.offscreen ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (SDL_InitSubSystem(m.subsystem_flags) != 0) {
@@ -527,12 +533,9 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     folder = pref;
     SDL_free(pref);
   }
-  Impl* impl = host->impl_.get();
-  auto sink = [impl](const std::string& l) { impl->log(l); };
   m.rasters = std::make_unique<sdl::ArtRasters>(options.assets_dir + "/art", sink);
   m.storage = std::make_unique<FolderStorage>(folder, sink);
   m.fonts = std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink);
-  m.http = std::make_unique<sdl::HttpClient>(sink);
   m.ad_net = std::make_unique<TestAdNetwork>(
       options.ads,
       [impl](AsyncRecord r) { impl->pending.emplace_back(AsyncKind::ads, std::move(r)); },

@@ -1,8 +1,8 @@
 // The real Host: an SDL2 window, or with `offscreen` a surface drawn by SDL's software renderer
 // (no video driver and no display needed). Fonts through SDL_ttf and fontconfig, art through
-// SDL_image, HTTP through libcurl, the storage area on disk, and the modal panels (the yes/no
-// question) drawn over the app. This header includes no SDL, curl or fontconfig header, so the
-// program's main and the tests can use it.
+// SDL_image, HTTP through libcurl (loaded while the host starts), the storage area on disk, and the
+// modal panels (the yes/no question) drawn over the app. This header includes no SDL, curl or
+// fontconfig header, so the program's main and the tests can use it.
 //
 // Clock: a window runs on real time; an off-screen run advances by exactly 1/60 s per frame, so
 // scripted runs repeat exactly. Window size: on a desktop the window stands for the display and
@@ -41,6 +41,11 @@ struct SdlHostOptions {
   long http_connect_ms = 10000;
   long http_total_ms = 30000;
   long http_stall_seconds = 15;
+  // The HTTP library to open where it is opened at run time (empty: libcurl's soname); tests
+  // name a missing one. `http_before_load` (tests) runs on the thread that opens it, before it
+  // does, so that a test can make requests while the library is not ready.
+  std::string http_library;
+  std::function<void()> http_before_load;
   // The test ad network's mode (--ads).
   AdsMode ads = AdsMode::test;
   // Where log lines go; standard error when empty.
