@@ -115,6 +115,11 @@ std::optional<std::string> SpriteTable::parse_manifest(std::string_view text) {
           return where + "raster= must be a share above 0 and at most 1";
         continue;
       }
+      if (extra.rfind("ahead=", 0) == 0) {
+        if (extra != "ahead=surface") return where + "ahead= must be ahead=surface";
+        info.ahead_surface = true;
+        continue;
+      }
       if (auto err = parse_label_field(extra, labels, has_labels)) return where + *err;
       has_label_fields = true;
     }

@@ -47,6 +47,9 @@ struct SpriteInfo {
   // raster=F: smooth art (gradients only) is rastered at this share of its drawn size and
   // stretched up, which looks the same and costs a fraction.
   double raster_share = 1;
+  // ahead=surface: drawn over the whole rendering surface (a backdrop), so a host that rasters
+  // ahead of need rasters it at the surface's size as soon as a surface is made.
+  bool ahead_surface = false;
 };
 
 class SpriteTable {

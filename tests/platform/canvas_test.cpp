@@ -235,6 +235,7 @@ TEST(Sprites, ManifestErrorsNameTheirLine) {
        "manifest line 1: raster= must be a share above 0 and at most 1"},
       {"a 1 1 0 0 f.svg raster=half\n",
        "manifest line 1: raster= must be a share above 0 and at most 1"},
+      {"a 1 1 0 0 f.svg ahead=screen\n", "manifest line 1: ahead= must be ahead=surface"},
   };
   for (const Case& c : cases) {
     SpriteTable t;
@@ -250,8 +251,10 @@ TEST(Sprites, ManifestErrorsNameTheirLine) {
   EXPECT_FALSE(ok.get(ok.id("s"))->labels);
   EXPECT_EQ(ok.get(ok.id("s"))->raster_share, 1);
   SpriteTable smooth;
-  EXPECT_FALSE(smooth.parse_manifest("b 640 1024 0 0 b.svg raster=0.25\n"));
+  EXPECT_FALSE(smooth.parse_manifest("b 640 1024 0 0 b.svg raster=0.25 ahead=surface\n"));
   EXPECT_EQ(smooth.get(smooth.id("b"))->raster_share, 0.25);
+  EXPECT_TRUE(smooth.get(smooth.id("b"))->ahead_surface);
+  EXPECT_FALSE(ok.get(ok.id("s"))->ahead_surface);
 }
 
 TEST(Sprites, LabelsComposeOneTextAFrameInTheirFontColourAndPlace) {

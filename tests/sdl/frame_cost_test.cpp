@@ -304,6 +304,67 @@ TEST(ArtAhead, TheManifestsArtIsRasteredBeforeItIsFirstDrawn) {
   EXPECT_GT(differing, 20);
 }
 
+// A backdrop (ahead=surface) is rastered at the size of each rendering surface as soon as the
+// surface is made, so the frame that first draws it over the surface finds it made; making a
+// surface of another size lets the earlier size's raster go, so drawing at that size again
+// rasters it then.
+TEST(ArtAhead, ArtOverTheWholeSurfaceIsRasteredAtEachNewSurfacesSize) {
+  // Top half red, bottom half blue.
+  TestAssets assets(Art{{"sky.svg",
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"128\" "
+                         "viewBox=\"0 0 64 128\"><rect x=\"0\" y=\"0\" width=\"64\" "
+                         "height=\"64\" fill=\"#FF0000\"/><rect x=\"0\" y=\"64\" width=\"64\" "
+                         "height=\"64\" fill=\"#0000FF\"/></svg>"}});
+  OffscreenHost host(assets.str());
+  SpriteTable sprites;
+  SpriteInfo sky;
+  sky.name = "sky";
+  sky.width = 64;
+  sky.height = 128;
+  sky.frames = {"sky.svg"};
+  sky.raster_share = 0.5;
+  sky.ahead_surface = true;
+  const SpriteId id = sprites.add(sky);
+  host.host->use_sprites(sprites);
+  auto frame = [&](double w, double h, bool with_sky) {
+    DrawList list;
+    list.transform.view = Rect{0, 0, w, h};
+    list.transform.port = Rect{0, 0, w, h};
+    list.transform.surface = Size{w, h};
+    Canvas c(list, sprites, host.host->metrics());
+    c.rect(0, 0, w, h, make_colour(0, 255, 0), 1);
+    if (with_sky) c.sprite(id, 0, 0, 0, w / 64, h / 128, 0, c_white, 1);
+    host.host->present(list);
+  };
+  struct Surface {
+    double w, h;
+  };
+  for (const Surface& size : {Surface{400, 700}, Surface{300, 600}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(size.w)) + "x" +
+                 std::to_string(static_cast<int>(size.h)));
+    const RenderStats before = host.host->render_stats();
+    frame(size.w, size.h, false);  // the surface is made; nothing of the sky is drawn
+    host.host->wait_for_art();
+    frame(size.w, size.h, true);
+    const RenderStats after = host.host->render_stats();
+    EXPECT_EQ(after.art_rasterised - before.art_rasterised, 1u);
+    EXPECT_EQ(after.art_made_ahead - before.art_made_ahead, 1u);
+    const SurfacePixels p = host.host->pixels().value();
+    const int w = static_cast<int>(size.w), h = static_cast<int>(size.h);
+    EXPECT_TRUE(near_rgb(p.at(w / 2, h / 4), 255, 0, 0));
+    EXPECT_TRUE(near_rgb(p.at(w / 2, 3 * h / 4), 0, 0, 255));
+    EXPECT_TRUE(near_rgb(p.at(0, 0), 255, 0, 0));
+    EXPECT_TRUE(near_rgb(p.at(w - 1, h - 1), 0, 0, 255));
+  }
+  // Back at the first size: its raster was let go when the second surface came, so the sky is
+  // rastered when drawn (the new surface of that size queues it too, but it is taken first).
+  const RenderStats before = host.host->render_stats();
+  frame(400, 700, true);
+  const RenderStats after = host.host->render_stats();
+  EXPECT_EQ(after.art_rasterised - before.art_rasterised, 1u);
+  EXPECT_TRUE(near_rgb(host.host->pixels().value().at(200, 600), 0, 0, 255));
+}
+
 // The real app through the demo's script (three languages, adverts between rounds, the share
 // button turning throughout): the run drawn again only where frames change shows at every step
 // the same surface as the run drawn whole.

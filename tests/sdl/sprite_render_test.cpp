@@ -99,6 +99,21 @@ TEST_F(SpriteRender, AlphaAndTintBlendOverWhatLiesBeneath) {
   EXPECT_TRUE(near_rgb(p.at(110, 515), 0, 255, 0));      // below its 20 rows
 }
 
+// At its own size a sprite is copied straight from its pixels; mirrored it goes through a
+// texture: both blend the same tint and alpha, pixel for mirrored pixel.
+TEST_F(SpriteRender, AtItsOwnSizeATintedFadedSpriteBlendsAsItsMirrorImageDoes) {
+  const Colour blue = make_colour(0, 0, 255);
+  const SurfacePixels p = draw(
+      {backdrop(), sprite(100, 300, 1, 1, 0, blue, 0.5), sprite(700, 300, -1, 1, 0, blue, 0.5)});
+  EXPECT_TRUE(near_rgb(p.at(120, 300), 0, 128, 128, 10));  // white half: half blue, half green
+  EXPECT_TRUE(near_rgb(p.at(170, 300), 0, 128, 0, 10));    // black half, half over green
+  EXPECT_TRUE(near_rgb(p.at(120, 325), 0, 255, 0));        // below its 20 rows
+  int differing = 0;
+  for (int y = 275; y < 325; ++y)
+    for (int x = 0; x < 100; ++x) differing += p.at(100 + x, y) != p.at(699 - x, y);
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SpriteRender, MirroredScaleFlipsAboutTheOrigin) {
   // A negative x scale mirrors the sprite to the left of its origin.
   const SurfacePixels p = draw({backdrop(), sprite(400, 300, -1, 1, 0, c_white, 1)});

@@ -16,9 +16,9 @@ namespace heartfill::sdl {
 namespace {
 
 constexpr int max_texture_side = 4096;
-// Two workers raster the art of a screen within the start-up room's few steps; more would
-// only hold more memory.
-constexpr unsigned max_workers = 2;
+// Three workers raster the art of the first screen within the start-up room's few steps (the
+// largest picture takes one of them most of that time); more would only hold more memory.
+constexpr unsigned max_workers = 3;
 
 // The SVG rasterised to fit in w x h (keeping its proportions), as ARGB8888.
 SDL_Surface* rasterise(const std::string& bytes, int w, int h) {
@@ -27,7 +27,33 @@ SDL_Surface* rasterise(const std::string& bytes, int w, int h) {
   SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, w, h);
   SDL_RWclose(rw);
   if (!raw) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (raw->format->format != SDL_PIXELFORMAT_ABGR8888) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    return argb;
+  }
+  // The rasteriser gives ABGR8888 (bytes R, G, B, A on a little-endian machine): red and blue
+  // change places where the pixels lie, and the pixels move to an ARGB8888 surface unchanged,
+  // so that no second buffer of the picture's size is made (SDL's general conversion costs a
+  // large picture's own size in fresh memory and several times the time).
+  SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(raw->pixels, raw->w, raw->h, 32,
+                                                         raw->pitch, SDL_PIXELFORMAT_ARGB8888);
+  if (!argb) {
+    SDL_FreeSurface(raw);
+    return nullptr;
+  }
+  for (int y = 0; y < raw->h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(raw->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * raw->pitch);
+    for (int x = 0; x < raw->w; ++x) {
+      const Uint32 p = row[x];
+      row[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+    }
+  }
+  // The new surface owns the pixels from now on (freed as the rasteriser's surface would free
+  // them); the old one no longer does.
+  argb->flags = (argb->flags & ~SDL_PREALLOC) | (raw->flags & SDL_SIMD_ALIGNED);
+  raw->flags |= SDL_PREALLOC;
   SDL_FreeSurface(raw);
   return argb;
 }
@@ -125,6 +151,31 @@ SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int 
   return s;
 }
 
+PixelLook look_of(SDL_Surface* s) {
+  PixelLook look;
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->w <= 0 || s->h <= 0) return look;
+  bool opaque = true, solid = true;
+  SDL_LockSurface(s);
+  const Uint32 first = *static_cast<const Uint32*>(s->pixels);
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      const Uint32 p = row[x];
+      if ((p >> 24) != 255) {
+        opaque = false;
+        break;
+      }
+      solid = solid && p == first;
+    }
+  }
+  SDL_UnlockSurface(s);
+  look.opaque = opaque;
+  look.solid = opaque && solid;
+  look.first = first;
+  return look;
+}
+
 ArtRasters::ArtRasters(std::string art_dir, LogSink log)
     : art_dir_(std::move(art_dir)), log_(std::move(log)) {}
 
@@ -133,6 +184,7 @@ ArtRasters::~ArtRasters() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
+  work_.notify_all();
   for (std::thread& t : workers_) t.join();
   for (auto& [key, job] : jobs_) SDL_FreeSurface(job->result);
 }
@@ -161,61 +213,126 @@ const std::string* ArtRasters::frame_file(const SpriteInfo& info, int frame) con
       std::clamp(frame, 0, static_cast<int>(info.frames.size()) - 1))];
 }
 
-void ArtRasters::prepare(const SpriteTable& sprites) {
-  if (!workers_.empty()) return;
-  for (std::size_t i = 0; i < sprites.size(); ++i) {
-    const SpriteInfo* info = sprites.get(static_cast<SpriteId>(i));
-    // Smooth art (raster=) is cheap to raster when asked, and is mostly drawn stretched.
-    if (!info || info->picture || info->raster_share < 1) continue;
-    const int w = std::max(1, static_cast<int>(std::lround(info->width)));
-    const int h = std::max(1, static_cast<int>(std::lround(info->height)));
-    if (w > max_texture_side || h > max_texture_side) continue;
-    for (std::size_t f = 0; f < info->frames.size(); ++f) {
-      const std::string& file = info->frames[f];
-      const std::string* bytes = bytes_of(file);
-      if (!bytes) continue;
-      std::unique_ptr<Job>& job = jobs_[Key{file, w, h}];
-      if (!job) {
-        job = std::make_unique<Job>();
-        job->bytes = bytes;
-        job->info = *info;
-        job->w = w;
-        job->h = h;
-        order_.push_back(job.get());
-      }
-      ++job->uses;
-    }
+ArtRasters::Job* ArtRasters::want(const std::string& file, const SpriteInfo& info, int w, int h) {
+  const std::string* bytes = bytes_of(file);
+  if (!bytes) return nullptr;
+  std::unique_ptr<Job>& job = jobs_[Key{file, w, h}];
+  if (!job) {
+    job = std::make_unique<Job>();
+    job->bytes = bytes;
+    job->info = info;
+    job->w = w;
+    job->h = h;
+    order_.push_back(job.get());
+  } else if (job->state == Job::State::done && !job->result && job->uses <= 0) {
+    // Taken (or given up) before: rastered again.
+    job->state = Job::State::queued;
+    job->error.clear();
+    order_.push_back(job.get());
   }
-  std::stable_sort(order_.begin(), order_.end(),
-                   [](const Job* a, const Job* b) { return a->w * a->h > b->w * b->h; });
+  ++job->uses;
+  return job.get();
+}
+
+void ArtRasters::prepare(const SpriteTable& sprites) {
+  if (sprites_) return;
+  sprites_ = &sprites;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+      const SpriteInfo* info = sprites.get(static_cast<SpriteId>(i));
+      // Smooth art (raster=) is cheap to raster when asked, and is mostly drawn stretched.
+      if (!info || info->picture || info->raster_share < 1) continue;
+      const int w = std::max(1, static_cast<int>(std::lround(info->width)));
+      const int h = std::max(1, static_cast<int>(std::lround(info->height)));
+      if (w > max_texture_side || h > max_texture_side) continue;
+      for (const std::string& file : info->frames) want(file, *info, w, h);
+    }
+    std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(next_), order_.end(),
+                     [](const Job* a, const Job* b) { return a->w * a->h > b->w * b->h; });
+  }
+  start_workers();
+}
+
+void ArtRasters::prepare_surface(int w, int h) {
+  if (!sprites_ || w <= 0 || h <= 0 || w > max_texture_side || h > max_texture_side) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The art of an earlier surface's size is no longer wanted: not rastered if not begun,
+    // and let go of if not taken.
+    for (auto& [key, job] : jobs_) {
+      if (!job->info.ahead_surface || (job->w == w && job->h == h) || job->uses <= 0) continue;
+      job->uses = 0;
+      if (job->state == Job::State::queued) job->state = Job::State::done;
+      SDL_FreeSurface(job->result);
+      job->result = nullptr;
+    }
+    const std::size_t before = order_.size();
+    for (std::size_t i = 0; i < sprites_->size(); ++i) {
+      const SpriteInfo* info = sprites_->get(static_cast<SpriteId>(i));
+      if (!info || info->picture || !info->ahead_surface) continue;
+      for (const std::string& file : info->frames) {
+        const auto it = jobs_.find(Key{file, w, h});
+        // Queued already for this size (a second renderer on a surface of the same size).
+        if (it != jobs_.end() && it->second->uses > 0) continue;
+        want(file, *info, w, h);
+      }
+    }
+    // Taken before anything queued earlier.
+    std::rotate(order_.begin() + static_cast<std::ptrdiff_t>(next_),
+                order_.begin() + static_cast<std::ptrdiff_t>(before), order_.end());
+  }
+  work_.notify_all();
+}
+
+void ArtRasters::start_workers() {
+  if (!workers_.empty()) return;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const unsigned n = std::clamp(cores - 1, 1u, max_workers);
-  running_ = order_.empty() ? 0 : n;
-  for (unsigned i = 0; i < running_; ++i) workers_.emplace_back([this] { work(); });
+  for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
+}
+
+void ArtRasters::run(Job& job) {
+  std::string error;
+  SDL_Surface* s = raster_frame(*job.bytes, job.info, job.w, job.h, error);
+  const PixelLook look = look_of(s);
+  std::lock_guard<std::mutex> lock(mutex_);
+  job.state = Job::State::done;
+  job.error = std::move(error);
+  job.look = look;
+  if (job.uses > 0) {
+    job.result = s;
+  } else {
+    SDL_FreeSurface(s);  // given up while it was being made
+  }
 }
 
 void ArtRasters::work() {
   for (;;) {
     Job* job = nullptr;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      while (next_ < order_.size() && order_[next_]->state != Job::State::queued) ++next_;
-      if (stopping_ || next_ >= order_.size()) {
-        // The last worker out gives the rasteriser's freed working memory back to the system
-        // (the allocator keeps a worker's freed memory in an arena of its own otherwise).
-        if (--running_ == 0 && !stopping_) trim_memory();
-        return;
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (;;) {
+        while (next_ < order_.size() && order_[next_]->state != Job::State::queued) ++next_;
+        if (stopping_) return;
+        if (next_ < order_.size()) break;
+        // Out of work: the rasteriser's freed working memory goes back to the system (the
+        // allocator keeps a worker's freed memory in an arena of its own otherwise).
+        if (busy_ == 0 && !trimmed_) {
+          trimmed_ = true;
+          trim_memory();
+        }
+        work_.wait(lock);
       }
       job = order_[next_++];
       job->state = Job::State::running;
+      ++busy_;
+      trimmed_ = false;
     }
-    std::string error;
-    SDL_Surface* s = raster_frame(*job->bytes, job->info, job->w, job->h, error);
+    run(*job);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      job->result = s;
-      job->error = std::move(error);
-      job->state = Job::State::done;
+      --busy_;
     }
     done_.notify_all();
   }
@@ -229,7 +346,7 @@ void ArtRasters::wait_all() {
   });
 }
 
-SDL_Surface* ArtRasters::take(const SpriteInfo& info, int frame, int w, int h) {
+SDL_Surface* ArtRasters::take(const SpriteInfo& info, int frame, int w, int h, PixelLook* look) {
   const std::string* file = frame_file(info, frame);
   if (!file) return nullptr;
   auto it = jobs_.find(Key{*file, w, h});
@@ -239,6 +356,7 @@ SDL_Surface* ArtRasters::take(const SpriteInfo& info, int frame, int w, int h) {
     std::string error;
     SDL_Surface* s = raster_frame(*bytes, info, w, h, error);
     if (!s) fail(*file, "cannot rasterise " + *file + ": " + error);
+    if (s && look) *look = look_of(s);
     return s;
   }
   Job& job = *it->second;
@@ -247,12 +365,8 @@ SDL_Surface* ArtRasters::take(const SpriteInfo& info, int frame, int w, int h) {
     // Not begun: made here rather than waited for.
     job.state = Job::State::running;
     lock.unlock();
-    std::string error;
-    SDL_Surface* s = raster_frame(*job.bytes, job.info, w, h, error);
+    run(job);
     lock.lock();
-    job.result = s;
-    job.error = std::move(error);
-    job.state = Job::State::done;
   } else {
     done_.wait(lock, [&] { return job.state == Job::State::done; });
     ++taken_ahead_;
@@ -263,6 +377,7 @@ SDL_Surface* ArtRasters::take(const SpriteInfo& info, int frame, int w, int h) {
     fail(*file, "cannot rasterise " + *file + ": " + why);
     return nullptr;
   }
+  if (look) *look = job.look;
   // The last frame to use it takes the raster itself; earlier ones a copy.
   SDL_Surface* s = --job.uses > 0 ? SDL_DuplicateSurface(job.result) : job.result;
   if (job.uses <= 0) job.result = nullptr;

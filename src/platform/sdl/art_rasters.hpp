@@ -1,12 +1,15 @@
 // Rasters of the art's SVG frames, made ahead of need on worker threads, so that no frame waits
 // for the rasteriser: when the sprite table is known every frame is queued at its plain size
 // (one surface pixel a layout unit), largest first, and the renderer takes each raster when it
-// first draws that frame. Frames of one file (a key face with many labels) share one raster.
-// Internal to the SDL host; it outlives the renderers (a new surface size makes a new one).
+// first draws that frame. Art drawn over the whole surface (ahead=surface) is queued at the
+// surface's size whenever a surface is made, before what is queued already. Frames of one file
+// (a key face with many labels) share one raster. A raster comes with its look (opaque, one
+// colour), learned on the worker. Internal to the SDL host; it outlives the renderers (a new
+// surface size makes a new one).
 //
 // Threads: the public functions are called from the render thread only. Workers raster bytes
 // read beforehand and touch nothing else of the host's; the SVG rasteriser keeps no state
-// between calls.
+// between calls. Workers wait for work until the pool goes.
 #pragma once
 
 #include <SDL.h>
@@ -33,6 +36,14 @@ namespace heartfill::sdl {
 SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int w, int h,
                           std::string& error);
 
+// What a raster's pixels show: every pixel opaque, and then whether all are one colour.
+struct PixelLook {
+  bool opaque = false;
+  bool solid = false;
+  Uint32 first = 0;  // the first pixel, ARGB8888
+};
+PixelLook look_of(SDL_Surface* s);
+
 class ArtRasters {
  public:
   ArtRasters(std::string art_dir, LogSink log);
@@ -40,11 +51,15 @@ class ArtRasters {
   ArtRasters(const ArtRasters&) = delete;
   ArtRasters& operator=(const ArtRasters&) = delete;
 
-  // Queues every frame of the table's art at its plain size and starts the workers (once).
+  // Queues every frame of the table's art at its plain size and starts the workers (once). The
+  // table outlives the pool.
   void prepare(const SpriteTable& sprites);
+  // A rendering surface of w x h was made: the art drawn over it is queued at that size, first.
+  void prepare_surface(int w, int h);
   // The frame at w x h, a surface the caller owns: the raster made ahead when there is one
   // (waited for if a worker is on it), otherwise made now. nullptr, logged once, on failure.
-  SDL_Surface* take(const SpriteInfo& info, int frame, int w, int h);
+  // `look`, when given, receives what the raster shows.
+  SDL_Surface* take(const SpriteInfo& info, int frame, int w, int h, PixelLook* look = nullptr);
   // Waits until the workers have rastered every queued frame (tests, the benchmark).
   void wait_all();
   // Rasters taken that were made ahead by a worker.
@@ -58,13 +73,19 @@ class ArtRasters {
     int uses = 0;  // frames still to take it
     enum class State { queued, running, done } state = State::queued;
     SDL_Surface* result = nullptr;
+    PixelLook look;
     std::string error;
   };
   using Key = std::tuple<std::string, int, int>;  // file, width, height
 
   const std::string* bytes_of(const std::string& file);
   const std::string* frame_file(const SpriteInfo& info, int frame) const;
+  // Adds one frame's use of the raster of `file` at w x h, queueing it when new; under mutex_.
+  Job* want(const std::string& file, const SpriteInfo& info, int w, int h);
+  void start_workers();
   void work();
+  // Rasters the job's frame and records the outcome (on any thread).
+  void run(Job& job);
   void fail(const std::string& file, const std::string& why);
 
   std::string art_dir_;
@@ -72,12 +93,15 @@ class ArtRasters {
   std::map<std::string, std::string> files_;  // SVG bytes by file; read on the render thread
   std::vector<std::string> failed_;           // files whose failure was logged
   std::map<Key, std::unique_ptr<Job>> jobs_;
-  std::vector<Job*> order_;  // largest first
+  const SpriteTable* sprites_ = nullptr;
+  std::vector<Job*> order_;  // the order workers take jobs in: largest first, a surface's art first
   std::size_t next_ = 0;     // the next job of order_ a worker takes
   bool stopping_ = false;
-  unsigned running_ = 0;  // workers not yet out of jobs
+  unsigned busy_ = 0;     // workers rastering now
+  bool trimmed_ = false;  // the workers' freed memory was given back since the last job
   std::mutex mutex_;
   std::condition_variable done_;
+  std::condition_variable work_;
   std::vector<std::thread> workers_;
   std::uint64_t taken_ahead_ = 0;
 };

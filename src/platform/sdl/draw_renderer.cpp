@@ -136,20 +136,27 @@ DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, ArtRasters& 
 }
 
 DrawRenderer::~DrawRenderer() {
-  for (auto& [k, t] : art_) SDL_DestroyTexture(t.texture);
-  for (auto& [k, t] : turned_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : art_) release(t);
+  for (auto& [k, t] : turned_) release(t);
   for (auto& [k, s] : upright_) SDL_FreeSurface(s);
-  for (auto& [k, t] : pictures_) SDL_DestroyTexture(t.texture);
-  for (auto& [k, t] : text_) SDL_DestroyTexture(t.texture);
-  for (auto& [k, t] : rounds_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : pictures_) release(t);
+  for (auto& [k, t] : text_) release(t);
+  for (auto& [k, t] : rounds_) release(t);
 }
 
 // --- textures ----------------------------------------------------------------------------
 
-SDL_Surface* DrawRenderer::make_frame_surface(const SpriteInfo& info, int frame, int w, int h) {
-  SDL_Surface* s = rasters_.take(info, frame, w, h);
+SDL_Surface* DrawRenderer::make_frame_surface(const SpriteInfo& info, int frame, int w, int h,
+                                              std::optional<PixelLook>* look) {
+  PixelLook raster_look;
+  SDL_Surface* s = rasters_.take(info, frame, w, h, &raster_look);
   if (!s) return nullptr;
-  if (info.labels) compose_label(s, info, frame);
+  // A composed label changes what the raster showed.
+  if (info.labels) {
+    compose_label(s, info, frame);
+  } else if (look) {
+    *look = raster_look;
+  }
   ++counters_.art_rasterised;
   return s;
 }
@@ -183,60 +190,88 @@ void DrawRenderer::compose_label(SDL_Surface* face, const SpriteInfo& info, int 
   SDL_FreeSurface(glyph);
 }
 
-DrawRenderer::Tex DrawRenderer::make_tex(SDL_Surface* s) {
-  Tex t;
+DrawRenderer::Tex DrawRenderer::make_tex(SDL_Surface* s, const std::optional<PixelLook>& look) {
+  // Ours to keep: the pixels in ARGB8888, converted or copied.
   SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
-                          ? s
+                          ? SDL_DuplicateSurface(s)
                           : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!argb) return t;
-  t.w = argb->w;
-  t.h = argb->h;
-  bool opaque = true, solid = true;
-  Uint32 first = 0;
-  SDL_LockSurface(argb);
-  for (int y = 0; y < argb->h && opaque; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                      static_cast<std::ptrdiff_t>(y) * argb->pitch);
-    for (int x = 0; x < argb->w; ++x) {
-      const Uint32 p = row[x];
-      if ((p >> 24) != 255) {
-        opaque = false;
-        break;
-      }
-      if (x == 0 && y == 0) first = p;
-      if (p != first) solid = false;
+  if (!argb) {
+    if (log_) log_(std::string("render: cannot copy a picture: ") + SDL_GetError());
+    return Tex{};
+  }
+  return adopt_tex(argb, s->format->format == SDL_PIXELFORMAT_ARGB8888 ? look : std::nullopt);
+}
+
+DrawRenderer::Tex DrawRenderer::adopt_tex(SDL_Surface* s, const std::optional<PixelLook>& look) {
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    Tex t = make_tex(s, std::nullopt);
+    SDL_FreeSurface(s);
+    return t;
+  }
+  Tex t;
+  t.w = s->w;
+  t.h = s->h;
+  const PixelLook seen = look ? *look : look_of(s);
+  t.opaque = seen.opaque;
+  t.solid = seen.solid;
+  t.solid_colour = SDL_Color{static_cast<Uint8>((seen.first >> 16) & 255),
+                             static_cast<Uint8>((seen.first >> 8) & 255),
+                             static_cast<Uint8>(seen.first & 255), 255};
+  t.pixels = s;
+  if (!direct_) {
+    // Only a texture can be drawn: made now, and the pixels let go of.
+    texture_of(t);
+    SDL_FreeSurface(t.pixels);
+    t.pixels = nullptr;
+  }
+  return t;
+}
+
+SDL_Texture* DrawRenderer::texture_of(Tex& t) {
+  if (!t.texture && t.pixels) {
+    t.texture = SDL_CreateTextureFromSurface(renderer_, t.pixels);
+    if (t.texture) {
+      SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    } else if (log_) {
+      log_(std::string("render: cannot make a texture: ") + SDL_GetError());
     }
   }
-  SDL_UnlockSurface(argb);
-  t.opaque = opaque;
-  t.solid = opaque && solid;
-  t.solid_colour =
-      SDL_Color{static_cast<Uint8>((first >> 16) & 255), static_cast<Uint8>((first >> 8) & 255),
-                static_cast<Uint8>(first & 255), 255};
-  t.texture = SDL_CreateTextureFromSurface(renderer_, argb);
   if (t.texture) {
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
-  } else if (log_) {
-    log_(std::string("render: cannot make a texture: ") + SDL_GetError());
+    SDL_SetTextureColorMod(t.texture, t.mod_r, t.mod_g, t.mod_b);
+    SDL_SetTextureAlphaMod(t.texture, t.mod_a);
+    SDL_SetTextureBlendMode(t.texture, t.blend);
   }
-  if (argb != s) SDL_FreeSurface(argb);
-  return t;
+  return t.texture;
+}
+
+void DrawRenderer::set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_BlendMode blend) {
+  t.mod_r = r;
+  t.mod_g = g;
+  t.mod_b = b;
+  t.mod_a = a;
+  t.blend = blend;
+}
+
+void DrawRenderer::release(Tex& t) {
+  if (t.texture) SDL_DestroyTexture(t.texture);
+  if (t.pixels) SDL_FreeSurface(t.pixels);
+  t.texture = nullptr;
+  t.pixels = nullptr;
 }
 
 DrawRenderer::Tex* DrawRenderer::frame_texture(SpriteId spr, int frame, int w, int h, bool pinned) {
   const std::uint64_t key = art_key(spr, frame, w, h);
   if (auto it = art_.find(key); it != art_.end()) {
     it->second.last_used = frame_;
-    return it->second.texture ? &it->second : nullptr;
+    return it->second.ok() ? &it->second : nullptr;
   }
   const SpriteInfo* info = sprites_ ? sprites_->get(spr) : nullptr;
   Tex t;
   if (info && w > 0 && h > 0 && w <= max_texture_side && h <= max_texture_side) {
-    if (SDL_Surface* s = make_frame_surface(*info, frame, w, h)) {
-      t = make_tex(s);
-      SDL_FreeSurface(s);
-      if (t.texture)
+    std::optional<PixelLook> look;
+    if (SDL_Surface* s = make_frame_surface(*info, frame, w, h, &look)) {
+      t = adopt_tex(s, look);
+      if (t.ok())
         looks_.try_emplace(look_key(spr, frame), Look{t.opaque, t.solid, t.solid_colour, frame_});
     }
   }
@@ -244,13 +279,13 @@ DrawRenderer::Tex* DrawRenderer::frame_texture(SpriteId spr, int frame, int w, i
   t.pinned = pinned;
   t.last_used = frame_;
   Tex& stored = art_[key] = t;
-  return stored.texture ? &stored : nullptr;
+  return stored.ok() ? &stored : nullptr;
 }
 
 bool DrawRenderer::set_picture(SpriteId id, SDL_Surface* surface) {
   free_picture(id);
   Tex t = make_tex(surface);
-  if (!t.texture) return false;
+  if (!t.ok()) return false;
   t.pinned = true;
   pictures_[id] = t;
   return true;
@@ -258,7 +293,7 @@ bool DrawRenderer::set_picture(SpriteId id, SDL_Surface* surface) {
 
 void DrawRenderer::free_picture(SpriteId id) {
   if (auto it = pictures_.find(id); it != pictures_.end()) {
-    SDL_DestroyTexture(it->second.texture);
+    release(it->second);
     pictures_.erase(it);
   }
 }
@@ -269,7 +304,7 @@ void DrawRenderer::evict() {
   std::size_t variants = 0;
   for (auto it = art_.begin(); it != art_.end();) {
     if (stale(it->second)) {
-      SDL_DestroyTexture(it->second.texture);
+      release(it->second);
       it = art_.erase(it);
     } else {
       variants += it->second.pinned ? 0 : 1;
@@ -283,7 +318,7 @@ void DrawRenderer::evict() {
       if (!it->second.pinned &&
           (oldest == art_.end() || it->second.last_used < oldest->second.last_used))
         oldest = it;
-    SDL_DestroyTexture(oldest->second.texture);
+    release(oldest->second);
     art_.erase(oldest);
     --variants;
   }
@@ -293,7 +328,7 @@ void DrawRenderer::evict() {
     auto oldest = turned_.begin();
     for (auto it = turned_.begin(); it != turned_.end(); ++it)
       if (it->second.last_used < oldest->second.last_used) oldest = it;
-    SDL_DestroyTexture(oldest->second.texture);
+    release(oldest->second);
     turned_.erase(oldest);
   }
   for (auto it = upright_.begin(); it != upright_.end();) {
@@ -309,7 +344,7 @@ void DrawRenderer::evict() {
   for (auto it = text_.begin(); it != text_.end();) {
     if (frame_ - it->second.last_used > unused_frames) {
       counters_.text_bytes -= it->second.bytes();
-      SDL_DestroyTexture(it->second.texture);
+      release(it->second);
       it = text_.erase(it);
     } else {
       ++it;
@@ -326,7 +361,7 @@ void DrawRenderer::trim_text(std::uint64_t room) {
     for (auto it = text_.begin(); it != text_.end(); ++it)
       if (it->second.last_used < oldest->second.last_used) oldest = it;
     counters_.text_bytes -= oldest->second.bytes();
-    SDL_DestroyTexture(oldest->second.texture);
+    release(oldest->second);
     text_.erase(oldest);
   }
 }
@@ -439,7 +474,7 @@ DrawRenderer::Tex* DrawRenderer::sprite_texture(SpriteId spr, int frame, const S
   const std::uint64_t key = art_key(spr, frame, vw, vh);
   if (auto it = art_.find(key); it != art_.end()) {
     it->second.last_used = frame_;
-    if (it->second.texture) return &it->second;
+    if (it->second.ok()) return &it->second;
     return frame_texture(spr, frame, bw, bh, true);
   }
   Asked& a = asked_[key];
@@ -469,7 +504,7 @@ DrawRenderer::Tex* DrawRenderer::turned_texture(SpriteId spr, int frame, const S
   if (auto it = turned_.find({key, step}); it != turned_.end()) {
     it->second.last_used = frame_;
     centre = SDL_FPoint{it->second.cx, it->second.cy};
-    return it->second.texture ? &it->second : nullptr;
+    return it->second.ok() ? &it->second : nullptr;
   }
   // The bounding box of the turned frame, with a pixel to spare on every side.
   const double a = -step / turn_steps_per_degree * std::numbers::pi / 180.0;  // SDL: clockwise
@@ -497,16 +532,15 @@ DrawRenderer::Tex* DrawRenderer::turned_texture(SpriteId spr, int frame, const S
   if (out) {
     turn_pixels(source, out, cs, sn, centre.x, centre.y, turned.cx, turned.cy);
     const float cx = turned.cx, cy = turned.cy;
-    turned = make_tex(out);
+    turned = adopt_tex(out);
     ++counters_.turned_made;
     turned.cx = cx;
     turned.cy = cy;
-    SDL_FreeSurface(out);
   }
   turned.last_used = frame_;
   Tex& stored = turned_[{key, step}] = turned;
   centre = SDL_FPoint{stored.cx, stored.cy};
-  return stored.texture ? &stored : nullptr;
+  return stored.ok() ? &stored : nullptr;
 }
 
 void DrawRenderer::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
@@ -516,9 +550,24 @@ void DrawRenderer::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
   const double r = std::min<double>(dst.x + dst.w, clip_.x + clip_.w);
   const double b = std::min<double>(dst.y + dst.h, clip_.y + clip_.h);
   if (r <= l || b <= tp || dst.w <= 0 || dst.h <= 0 || from.w <= 0 || from.h <= 0) return;
-  if (dst.w != from.w || dst.h != from.h) ++counters_.scaled_copies;
+  const bool own_size = dst.w == from.w && dst.h == from.h;
+  if (!own_size) ++counters_.scaled_copies;
+  if (own_size && t.pixels && dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y)) {
+    // Blitted as the software renderer copies a texture at its own size, straight from the
+    // pixels: what is queued is drawn first, and the blit keeps to the clip rectangle.
+    SDL_RenderFlush(renderer_);
+    SDL_SetSurfaceColorMod(t.pixels, t.mod_r, t.mod_g, t.mod_b);
+    SDL_SetSurfaceAlphaMod(t.pixels, t.mod_a);
+    SDL_SetSurfaceBlendMode(t.pixels, t.blend);
+    SDL_SetClipRect(direct_, &clip_);
+    SDL_Rect to{static_cast<int>(dst.x), static_cast<int>(dst.y), from.w, from.h};
+    SDL_BlitSurface(t.pixels, &from, direct_, &to);
+    return;
+  }
+  SDL_Texture* texture = texture_of(t);
+  if (!texture) return;
   if (l == dst.x && tp == dst.y && r == dst.x + dst.w && b == dst.y + dst.h) {
-    SDL_RenderCopyF(renderer_, t.texture, &from, &dst);
+    SDL_RenderCopyF(renderer_, texture, &from, &dst);
     return;
   }
   // Only the part on the surface goes to SDL, with the matching part of the source (whole
@@ -539,7 +588,7 @@ void DrawRenderer::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
   if (part.h <= 2 && th > 2.0 * clip_.h) ty = tp, th = b - tp;
   const SDL_FRect to{static_cast<float>(tx), static_cast<float>(ty), static_cast<float>(tw),
                      static_cast<float>(th)};
-  SDL_RenderCopyF(renderer_, t.texture, &part, &to);
+  SDL_RenderCopyF(renderer_, texture, &part, &to);
 }
 
 SDL_Rect DrawRenderer::bounds(const DrawCmd& c) {
@@ -737,7 +786,7 @@ bool DrawRenderer::exact(const DrawCmd& c) {
       const int vw = static_cast<int>(std::lround(dw)), vh = static_cast<int>(std::lround(dh));
       if (vw == bw && vh == bh) return true;
       auto it = art_.find(art_key(c.sprite, c.frame, vw, vh));
-      return it != art_.end() && it->second.texture;
+      return it != art_.end() && it->second.ok();
     }
   }
   return false;
@@ -881,11 +930,9 @@ void DrawRenderer::draw_sprite(const DrawCmd& c) {
   if (!t) return;
   if (straight && t->solid) return solid_fill(t->solid_colour);
 
-  SDL_SetTextureColorMod(t->texture, r, g, b);
-  SDL_SetTextureAlphaMod(t->texture, a);
   const bool opaque_copy = t->opaque && a == 255 && straight;
   if (opaque_copy) ++counters_.opaque_copies;
-  SDL_SetTextureBlendMode(t->texture, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  set_mods(*t, r, g, b, a, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const int flip = (c.xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (c.ys < 0 ? SDL_FLIP_VERTICAL : 0);
   if (straight && flip == 0) return copy(*t, nullptr, copy_rect(left, top, dw, dh, t->w, t->h));
   const bool own_size = std::abs(dw - t->w) <= 0.5 && std::abs(dh - t->h) <= 0.5;
@@ -894,9 +941,7 @@ void DrawRenderer::draw_sprite(const DrawCmd& c) {
     SDL_FPoint centre{static_cast<float>(info->xorigin * t->w / info->width),
                       static_cast<float>(info->yorigin * t->h / info->height)};
     if (Tex* turned = turned_texture(c.sprite, c.frame, *info, *t, c.angle, centre)) {
-      SDL_SetTextureColorMod(turned->texture, r, g, b);
-      SDL_SetTextureAlphaMod(turned->texture, a);
-      SDL_SetTextureBlendMode(turned->texture, SDL_BLENDMODE_BLEND);
+      set_mods(*turned, r, g, b, a, SDL_BLENDMODE_BLEND);
       copy(*turned, nullptr,
            SDL_FRect{static_cast<float>(whole(ox - centre.x)),
                      static_cast<float>(whole(oy - centre.y)), static_cast<float>(turned->w),
@@ -912,7 +957,7 @@ void DrawRenderer::draw_sprite(const DrawCmd& c) {
   if (dst.w > 2 * max_texture_side || dst.h > 2 * max_texture_side) return;
   const SDL_FPoint centre{static_cast<float>(ox - dst.x), static_cast<float>(oy - dst.y)};
   // The element's angle turns counter-clockwise on the screen; SDL's turns clockwise.
-  SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -c.angle, &centre,
+  SDL_RenderCopyExF(renderer_, texture_of(*t), nullptr, &dst, -c.angle, &centre,
                     static_cast<SDL_RendererFlip>(flip));
 }
 
@@ -943,18 +988,16 @@ void DrawRenderer::draw_part(const DrawCmd& c) {
   const SDL_FRect dst = c.xs > 0 && c.ys > 0 ? copy_rect(left, top, dw, dh, src.w, src.h)
                                              : pixel_rect(left, top, left + dw, top + dh);
   if (dst.w <= 0 || dst.h <= 0) return;
-  SDL_SetTextureColorMod(t->texture, static_cast<Uint8>(colour_red(c.colour)),
-                         static_cast<Uint8>(colour_green(c.colour)),
-                         static_cast<Uint8>(colour_blue(c.colour)));
   const Uint8 a = alpha_byte(c.alpha);
-  SDL_SetTextureAlphaMod(t->texture, a);
   const bool opaque_copy = t->opaque && a == 255;
   if (opaque_copy) ++counters_.opaque_copies;
-  SDL_SetTextureBlendMode(t->texture, opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  set_mods(*t, static_cast<Uint8>(colour_red(c.colour)), static_cast<Uint8>(colour_green(c.colour)),
+           static_cast<Uint8>(colour_blue(c.colour)), a,
+           opaque_copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const int flip = (c.xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (c.ys < 0 ? SDL_FLIP_VERTICAL : 0);
   if (flip == 0) return copy(*t, &src, dst);
   if (dst.w > 2 * max_texture_side || dst.h > 2 * max_texture_side) return;
-  SDL_RenderCopyExF(renderer_, t->texture, &src, &dst, 0, nullptr,
+  SDL_RenderCopyExF(renderer_, texture_of(*t), &src, &dst, 0, nullptr,
                     static_cast<SDL_RendererFlip>(flip));
 }
 
@@ -1082,32 +1125,28 @@ DrawRenderer::Tex* DrawRenderer::round_texture(double x1, double y1, double x2, 
   // there (the software renderer blends a triangle by the same copy from a surface of its own).
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* painter = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-  SDL_Texture* texture = nullptr;
-  if (painter) {
-    const RoundShape shape = round_shape(key.x1, key.y1, key.x2, key.y2, radius, soft, colour);
-    SDL_SetRenderDrawBlendMode(painter, SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(painter, nullptr, shape.vertices.data(),
-                       static_cast<int>(shape.vertices.size()), shape.indices.data(),
-                       static_cast<int>(shape.indices.size()));
-    SDL_RenderFlush(painter);
-    texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (!painter) {
+    SDL_FreeSurface(surface);
+    return nullptr;
   }
-  if (painter) SDL_DestroyRenderer(painter);
-  if (surface) SDL_FreeSurface(surface);
-  if (!texture) return nullptr;
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  const RoundShape shape = round_shape(key.x1, key.y1, key.x2, key.y2, radius, soft, colour);
+  SDL_SetRenderDrawBlendMode(painter, SDL_BLENDMODE_NONE);
+  SDL_RenderGeometry(painter, nullptr, shape.vertices.data(),
+                     static_cast<int>(shape.vertices.size()), shape.indices.data(),
+                     static_cast<int>(shape.indices.size()));
+  SDL_RenderFlush(painter);
+  SDL_DestroyRenderer(painter);
+  Tex made = adopt_tex(surface);
+  if (!made.ok()) return nullptr;
   ++counters_.rounds_made;
   if (rounds_.size() >= max_rounds) {
     auto oldest = rounds_.begin();
     for (auto it = rounds_.begin(); it != rounds_.end(); ++it)
       if (it->second.last_used < oldest->second.last_used) oldest = it;
-    SDL_DestroyTexture(oldest->second.texture);
+    release(oldest->second);
     rounds_.erase(oldest);
   }
-  Tex& t = rounds_[key];
-  t.texture = texture;
-  t.w = w;
-  t.h = h;
+  Tex& t = rounds_[key] = made;
   t.last_used = frame_;
   return &t;
 }
@@ -1116,7 +1155,7 @@ void DrawRenderer::evict_rounds() {
   if (frame_ % sweep_every != 0) return;
   for (auto it = rounds_.begin(); it != rounds_.end();) {
     if (frame_ - it->second.last_used > unused_frames) {
-      SDL_DestroyTexture(it->second.texture);
+      release(it->second);
       it = rounds_.erase(it);
     } else {
       ++it;
@@ -1203,16 +1242,15 @@ void DrawRenderer::draw_text(const DrawCmd& c) {
       if (SDL_Surface* s = fonts_.render_line(c.font, *line, colour)) {
         ++counters_.text_renders;
         trim_text(4ull * static_cast<std::uint64_t>(s->w) * s->h);
-        t = make_tex(s);
-        SDL_FreeSurface(s);
+        t = adopt_tex(s);
       }
       counters_.text_bytes += t.bytes();
       it = text_.emplace(std::move(key), t).first;
     }
     Tex& t = it->second;
     t.last_used = frame_;
-    if (!t.texture) continue;
-    SDL_SetTextureAlphaMod(t.texture, a);
+    if (!t.ok()) continue;
+    set_mods(t, 255, 255, 255, a, SDL_BLENDMODE_BLEND);
     const double dw = t.w * c.xs * map_.kx;
     const double dh = t.h * c.ys * map_.ky;
     if (plain) {
@@ -1226,7 +1264,7 @@ void DrawRenderer::draw_text(const DrawCmd& c) {
     const SDL_FPoint centre{static_cast<float>(map_.sx(c.x) - dst.x),
                             static_cast<float>(map_.sy(c.y) - dst.y)};
     const int flip = (c.xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (c.ys < 0 ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, -c.angle, &centre,
+    SDL_RenderCopyExF(renderer_, texture_of(t), nullptr, &dst, -c.angle, &centre,
                       static_cast<SDL_RendererFlip>(flip));
   }
 }

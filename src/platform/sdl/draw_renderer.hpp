@@ -2,9 +2,11 @@
 // the SDL host.
 //
 // What is kept from frame to frame, so that a steady frame costs little more than copying:
-// - one texture per sprite frame, rasterised from its SVG at the size it has on the surface
+// - one picture per sprite frame, rasterised from its SVG at the size it has on the surface
 //   (a sprite's labels, from the manifest, are composed into its frames at the same time), in one
-//   raster;
+//   raster. Off-screen (a software renderer on our surface) the raster's pixels themselves are
+//   kept and blitted where drawn at their own size, so that no texture copy is made of them; a
+//   texture is made only for scaled, turned or mirrored copies, and in a window always;
 // - what the first raster of a sprite frame showed (opaque, one solid colour): a solid frame is
 //   a filled rectangle at any size from then on and is never rastered again;
 // - a texture at the drawn size for a sprite drawn unrotated at another scale for a few frames
@@ -25,6 +27,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -82,8 +85,17 @@ class DrawRenderer {
   const RenderCounters& counters() const { return counters_; }
 
  private:
+  // A picture to copy from: an SDL texture, or (a software renderer drawing on our surface)
+  // the pixels themselves, which are blitted straight onto the surface where a copy is at their
+  // own size, so that no texture holds a second copy of them and none is made at first sight;
+  // a texture of them is made when a copy first needs one (scaled, turned, mirrored). Copies
+  // take the colour, alpha and blending last set with set_mods.
   struct Tex {
     SDL_Texture* texture = nullptr;
+    SDL_Surface* pixels = nullptr;  // ARGB8888, owned
+    Uint8 mod_r = 255, mod_g = 255, mod_b = 255, mod_a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    bool ok() const { return texture || pixels; }
     int w = 0, h = 0;
     bool opaque = false;
     bool solid = false;  // every pixel the same opaque colour
@@ -156,10 +168,21 @@ class DrawRenderer {
   void trim_text(std::uint64_t room);
 
   Tex* frame_texture(SpriteId spr, int frame, int w, int h, bool pinned);
-  SDL_Surface* make_frame_surface(const SpriteInfo& info, int frame, int w, int h);
+  // `look`, when given, receives what the pixels show if that is known without a look at them.
+  SDL_Surface* make_frame_surface(const SpriteInfo& info, int frame, int w, int h,
+                                  std::optional<PixelLook>* look = nullptr);
   // Draws the frame's label (the manifest's labels=) into its rastered face.
   void compose_label(SDL_Surface* face, const SpriteInfo& info, int frame);
-  Tex make_tex(SDL_Surface* s);
+  // A picture of a copy of the surface's pixels, with what they show (looked at unless `look`
+  // is given); the caller keeps the surface.
+  Tex make_tex(SDL_Surface* s, const std::optional<PixelLook>& look = std::nullopt);
+  // The same from a surface it takes: kept as the pixels to copy from where the renderer draws
+  // on our surface, otherwise made a texture of and freed.
+  Tex adopt_tex(SDL_Surface* s, const std::optional<PixelLook>& look = std::nullopt);
+  // The texture of t, made from its pixels if it has none yet, with t's mods.
+  SDL_Texture* texture_of(Tex& t);
+  void set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_BlendMode blend);
+  static void release(Tex& t);
   void evict();
 
   SDL_Renderer* renderer_;

@@ -245,6 +245,7 @@ struct SdlHost::Impl {
     surface_w = w;
     surface_h = h;
     dirty = true;
+    rasters->prepare_surface(w, h);
     return true;
   }
 
