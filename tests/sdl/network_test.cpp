@@ -273,7 +273,7 @@ class NetworkWhileLoading : public Network {
 };
 
 TEST_F(NetworkWhileLoading, RequestsMadeBeforeTheLibraryIsReadyGoOutOnceItIs) {
-  ASSERT_TRUE(gate.reached());
+  ASSERT_TRUE(gate.reached());  // attaching the runtime started the loader
   const int post = host.host->http_post(url("/echo"), "made while loading");
   const SpriteId pic = rt->sprites().add_picture("promo");
   host.host->load_image(url("/pic.png"), pic);
@@ -362,6 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Libraries, NetworkWithoutLibrary, ::testing::ValuesIn(m
 // A host that closes while its library still loads waits for the loader and frees what it
 // loaded (the sanitizer build checks that nothing leaks or is used after it is freed).
 TEST(NetworkClosing, AHostClosesWhileItsLibraryLoads) {
+  // The request starts the loader (as attaching a runtime would), and the host closes at once.
   for (int i = 0; i < 3; ++i) {
     OffscreenHost h;
     ASSERT_TRUE(h.host);

@@ -91,6 +91,10 @@ struct HttpClient::Impl {
   std::map<CURL*, std::unique_ptr<Transfer>> running;
   std::vector<HttpResult> failed_to_start;
 
+  void start_loader() {
+    if (!loader.joinable()) loader = std::thread([this] { load(); });
+  }
+
   // The loader thread's whole work.
   void load() {
     if (options.before_load) options.before_load();
@@ -125,6 +129,7 @@ struct HttpClient::Impl {
 
   void request(int id, const std::string& url, const std::string* post_body,
                const HttpLimits& limits) {
+    start_loader();
     if (library.load(std::memory_order_acquire) == Library::loading) {
       waiting.push_back({id, url, post_body ? std::optional(*post_body) : std::nullopt, limits});
       return;
@@ -184,12 +189,11 @@ struct HttpClient::Impl {
 HttpClient::HttpClient(LogSink log, HttpClientOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->log = std::move(log);
   impl_->options = std::move(options);
-  impl_->loader = std::thread([impl = impl_.get()] { impl->load(); });
 }
 
 HttpClient::~HttpClient() {
   // A host closed while the library still loads waits for it here, then closes it.
-  impl_->loader.join();
+  if (impl_->loader.joinable()) impl_->loader.join();
   if (!impl_->curl) return;
   for (auto& [easy, t] : impl_->running) {
     impl_->curl->multi_remove_handle(impl_->multi, easy);
@@ -197,6 +201,10 @@ HttpClient::~HttpClient() {
   }
   impl_->curl->multi_cleanup(impl_->multi);
   impl_->curl->unload();
+}
+
+void HttpClient::load_library() {
+  impl_->start_loader();
 }
 
 void HttpClient::post(int id, const std::string& url, const std::string& body,

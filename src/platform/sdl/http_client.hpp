@@ -7,6 +7,10 @@
 // in the client and start at the first poll after it is; when it cannot be loaded, every request
 // fails with the reason, which the log gets once.
 //
+// When to load: while a library opens, the C library lets no other thread start (it holds the
+// lock that pthread_create needs for thread-local storage), so the owner starts the loader once
+// it has started its own threads (load_library), and a first request starts it otherwise.
+//
 //   library   event                       next
 //   loading   post / get                  loading (the request waits)
 //   loading   loaded, poll                ready   (the waiting requests start)
@@ -63,11 +67,13 @@ struct HttpClientOptions {
 
 class HttpClient {
  public:
-  // Starts the loader thread; the destructor waits for it.
   explicit HttpClient(LogSink log, HttpClientOptions options = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
+
+  // Starts the loader thread, once; the destructor waits for it.
+  void load_library();
 
   // Starts a request (or queues it while the library loads); its result comes from a later
   // poll() with the same id. A request that cannot even start is reported by the next poll().

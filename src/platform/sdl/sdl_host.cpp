@@ -457,12 +457,6 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     error = *err;
     return nullptr;
   }
-  Impl* impl = host->impl_.get();
-  auto sink = [impl](const std::string& l) { impl->log(l); };
-  // First, so that the HTTP library loads on its own thread while SDL, the fonts and then the
-  // start-up room start.
-  m.http = std::make_unique<sdl::HttpClient>(
-      sink, sdl::HttpClientOptions{options.http_library, options.http_before_load});
 
   m.subsystem_flags = options.offscreen ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (SDL_InitSubSystem(m.subsystem_flags) != 0) {
@@ -534,6 +528,10 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     folder = pref;
     SDL_free(pref);
   }
+  Impl* impl = host->impl_.get();
+  auto sink = [impl](const std::string& l) { impl->log(l); };
+  m.http = std::make_unique<sdl::HttpClient>(
+      sink, sdl::HttpClientOptions{options.http_library, options.http_before_load});
   m.rasters = std::make_unique<sdl::ArtRasters>(options.assets_dir + "/art", sink);
   m.storage = std::make_unique<FolderStorage>(folder, sink);
   m.fonts = std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink);
@@ -548,6 +546,10 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
 void SdlHost::attach(Runtime& rt) {
   impl_->rt = &rt;
   use_sprites(rt.sprites());
+  // The HTTP library loads on its own thread while the start-up room runs. Not sooner: while a
+  // library opens no thread can start, nor can SDL open its own libraries, and by now SDL, the
+  // fonts' and the art's threads have.
+  impl_->http->load_library();
 }
 
 void SdlHost::use_sprites(const SpriteTable& sprites) {

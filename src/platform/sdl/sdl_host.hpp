@@ -1,8 +1,8 @@
 // The real Host: an SDL2 window, or with `offscreen` a surface drawn by SDL's software renderer
 // (no video driver and no display needed). Fonts through SDL_ttf and fontconfig, art through
-// SDL_image, HTTP through libcurl (loaded while the host starts), the storage area on disk, and the
-// modal panels (the yes/no question) drawn over the app. This header includes no SDL, curl or
-// fontconfig header, so the program's main and the tests can use it.
+// SDL_image, HTTP through libcurl (loaded on a thread of its own once attached), the storage area
+// on disk, and the modal panels (the yes/no question) drawn over the app. This header includes no
+// SDL, curl or fontconfig header, so the program's main and the tests can use it.
 //
 // Clock: a window runs on real time; an off-screen run advances by exactly 1/60 s per frame, so
 // scripted runs repeat exactly. Window size: on a desktop the window stands for the display and
@@ -94,7 +94,8 @@ class SdlHost : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // The sprite table to draw from (the runtime's); call attach once the Runtime exists.
+  // The sprite table to draw from (the runtime's); call attach once the Runtime exists. Attach
+  // also starts loading the HTTP library on a thread of its own (a first request would too).
   void attach(Runtime& rt);
   void use_sprites(const SpriteTable& sprites);
   bool offscreen() const;
