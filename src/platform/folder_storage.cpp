@@ -92,8 +92,12 @@ bool process_runs(pid_t pid) {
 
 }  // namespace
 
-FolderStorage::FolderStorage(std::string folder, LogSink log, std::shared_ptr<FileOps> ops)
-    : folder_(std::move(folder)), log_(std::move(log)), ops_(std::move(ops)) {
+FolderStorage::FolderStorage(std::string folder, LogSink log, std::shared_ptr<FileOps> ops,
+                             Writes writes)
+    : folder_(std::move(folder)),
+      log_(std::move(log)),
+      ops_(std::move(ops)),
+      behind_(writes == Writes::behind ? std::make_unique<Behind>() : nullptr) {
   while (folder_.size() > 1 && folder_.back() == '/') {
     folder_.pop_back();
   }
@@ -132,6 +136,17 @@ void FolderStorage::remove_stale_temporaries() {
   }
 }
 
+FolderStorage::~FolderStorage() {
+  if (!behind_) return;
+  {
+    std::lock_guard<std::mutex> lock(behind_->mutex);
+    behind_->stop = true;
+  }
+  behind_->wake.notify_one();
+  if (behind_->thread.joinable()) behind_->thread.join();
+  report();
+}
+
 void FolderStorage::fail(std::string_view name, std::string_view step, int error) {
   if (log_) {
     std::string line = "storage: ";
@@ -142,7 +157,68 @@ void FolderStorage::fail(std::string_view name, std::string_view step, int error
       line += ": ";
       line += reason(error);
     }
+    // The writer thread's lines wait for the owner's thread: the log is not shared.
+    if (behind_) {
+      std::lock_guard<std::mutex> lock(behind_->mutex);
+      if (std::this_thread::get_id() == behind_->writer) {
+        behind_->lines.push_back(std::move(line));
+        return;
+      }
+    }
     log_(line);
+  }
+}
+
+void FolderStorage::report() {
+  if (!behind_) return;
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(behind_->mutex);
+    lines.swap(behind_->lines);
+  }
+  if (log_)
+    for (const std::string& line : lines) log_(line);
+}
+
+void FolderStorage::settle() {
+  if (!behind_) return;
+  {
+    std::unique_lock<std::mutex> lock(behind_->mutex);
+    behind_->done.wait(lock, [this] { return behind_->pending.empty() && !behind_->busy; });
+  }
+  report();
+}
+
+bool FolderStorage::write_soon(std::string_view name, std::string_view data) {
+  if (!behind_) return write_atomic(name, data);
+  if (!is_bare_file_name(name)) {
+    fail(name, "refused: not a bare file name", 0);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(behind_->mutex);
+    behind_->pending[std::string(name)] = std::string(data);
+    if (!behind_->thread.joinable()) behind_->thread = std::thread([this] { write_behind(); });
+  }
+  behind_->wake.notify_one();
+  return true;
+}
+
+void FolderStorage::write_behind() {
+  Behind& b = *behind_;
+  std::unique_lock<std::mutex> lock(b.mutex);
+  b.writer = std::this_thread::get_id();
+  for (;;) {
+    b.wake.wait(lock, [&] { return b.stop || !b.pending.empty(); });
+    if (b.pending.empty()) return;  // the end, with nothing left to write
+    std::map<std::string, std::string> batch;
+    batch.swap(b.pending);
+    b.busy = true;
+    lock.unlock();
+    for (const auto& [name, data] : batch) write_now(name, data);
+    lock.lock();
+    b.busy = false;
+    b.done.notify_all();
   }
 }
 
@@ -177,6 +253,7 @@ std::string FolderStorage::path_of(std::string_view name) {
 }
 
 StoredFile FolderStorage::read_bounded(std::string_view name, std::size_t limit) {
+  settle();
   using Status = StoredFile::Status;
   StoredFile result;
   const std::string path = path_of(name);
@@ -239,6 +316,7 @@ StoredFile FolderStorage::read_bounded(std::string_view name, std::size_t limit)
 }
 
 bool FolderStorage::exists(std::string_view name) {
+  settle();
   const std::string path = path_of(name);
   if (path.empty()) {
     fail(name, "refused: not a bare file name", 0);
@@ -249,6 +327,7 @@ bool FolderStorage::exists(std::string_view name) {
 }
 
 bool FolderStorage::rename(std::string_view from, std::string_view to) {
+  settle();
   const std::string source = path_of(from);
   const std::string target = path_of(to);
   if (source.empty() || target.empty()) {
@@ -298,6 +377,11 @@ bool FolderStorage::sync_folder() {
 }
 
 bool FolderStorage::write_atomic(std::string_view name, std::string_view data) {
+  settle();
+  return write_now(name, data);
+}
+
+bool FolderStorage::write_now(std::string_view name, std::string_view data) {
   const std::string target = path_of(name);
   if (target.empty()) {
     fail(name, "refused: not a bare file name", 0);

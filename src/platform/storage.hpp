@@ -36,6 +36,16 @@ class Storage {
   // or the new one, never a mix or nothing. Returns false (and logs why) when it failed; the
   // old file is then untouched.
   virtual bool write_atomic(std::string_view name, std::string_view data) = 0;
+  // Hands the file's new content over to be written as write_atomic writes it, perhaps later
+  // and on another thread, so that the caller does not wait for the disk. Of the contents
+  // handed over for one name before its write begins only the newest is written. Every other
+  // call on the storage first waits for the writes handed over before it, so it sees them, and
+  // the storage's end writes what is still to be written. Returns false (logged) when the name
+  // is refused or, written at once, the write failed; a later failure is logged when it
+  // happens. This default writes at once.
+  virtual bool write_soon(std::string_view name, std::string_view data) {
+    return write_atomic(name, data);
+  }
   // Renames the file `from` to `to` in one step, replacing any `to`. False (logged) when it
   // failed; `from` is then where it was.
   virtual bool rename(std::string_view from, std::string_view to) = 0;

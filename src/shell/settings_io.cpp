@@ -52,7 +52,7 @@ bool VOK_save_data(Runtime& rt) {
     g.settings_file = Globals::SettingsFile::readable;
   }
   const std::string content = core::encode_settings(current_values(g, *rate));
-  if (!storage.write_atomic(g.saveFileName, content)) {
+  if (!storage.write_soon(g.saveFileName, content)) {
     rt.log("VOK_save_data: the settings file " + g.saveFileName + " was not written");
     return false;
   }

@@ -9,11 +9,13 @@
 
 namespace heartfill {
 
-// Replaces the settings file with the current seven values. Returns whether the file was
-// written; callers may ignore it. A failed write changes nothing in memory and leaves the old
-// file as it was (the storage writes atomically and logs why it failed). Without a
-// VOKo_rate_init there are no rate counters to write, so nothing is written and that is logged.
-// A file that start-up could not read is never written in that run; a damaged one is first
+// Replaces the settings file with the current seven values, through Storage::write_soon: where
+// the storage writes off the caller's thread, the file is written there a moment later, and
+// saves made while a write runs are written as one, the newest. Returns whether the file was
+// written (or handed over to be written); callers may ignore it. A failed write changes nothing in
+// memory and leaves the old file as it was (the storage writes atomically and logs why it failed).
+// Without a VOKo_rate_init there are no rate counters to write, so nothing is written and that is
+// logged. A file that start-up could not read is never written in that run; a damaged one is first
 // renamed to damaged_settings_name (nothing is written when that fails).
 bool VOK_save_data(Runtime& rt);
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace heartfill {
@@ -446,8 +449,21 @@ long state_number(const std::string& content) {
 }
 
 // A child process rewrites the file in a loop and is killed at random moments; every time, the
-// file is one whole state, never older than the last one seen.
-TEST_F(FolderStorageTest, AKilledWriterLeavesAWholeState) {
+// file is one whole state, never older than the last one seen. Written at once, and handed to
+// the writer thread (whose end is never reached: the kill comes first).
+struct WriteWay {
+  const char* name;
+  FolderStorage::Writes writes;
+};
+
+void PrintTo(const WriteWay& w, std::ostream* os) {
+  *os << w.name;
+}
+
+class KilledWriter : public FolderStorageTest, public testing::WithParamInterface<WriteWay> {};
+
+TEST_P(KilledWriter, LeavesAWholeState) {
+  const FolderStorage::Writes writes = GetParam().writes;
   FolderStorage storage(folder.string(), sink());
   ASSERT_TRUE(storage.write_atomic("f", state(0)));
   std::mt19937 random(12345);
@@ -458,9 +474,9 @@ TEST_F(FolderStorageTest, AKilledWriterLeavesAWholeState) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0) << std::strerror(errno);
     if (child == 0) {
-      FolderStorage writer(folder.string());
+      FolderStorage writer(folder.string(), {}, std::make_shared<FileOps>(), writes);
       for (long n = round * 1000000L; n < round * 1000000L + 999999; ++n) {
-        writer.write_atomic("f", state(n));
+        writer.write_soon("f", state(n));
       }
       ::_exit(0);
     }
@@ -483,6 +499,98 @@ TEST_F(FolderStorageTest, AKilledWriterLeavesAWholeState) {
   FolderStorage next_start(folder.string());
   EXPECT_EQ(files(), std::set<std::string>{"f"});
   EXPECT_TRUE(log.empty()) << log_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, KilledWriter,
+                         testing::Values(WriteWay{"AtOnce", FolderStorage::Writes::at_once},
+                                         WriteWay{"Behind", FolderStorage::Writes::behind}),
+                         [](const testing::TestParamInfo<WriteWay>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Written behind: the first write's sync waits until the test lets it go, so that the writes
+// handed over meanwhile are seen to wait and be written as one. Counts the renames (one per
+// write that reached its end) and notes the threads that sync.
+struct GatedOps : FileOps {
+  std::mutex mutex;
+  std::condition_variable open_gate;
+  bool gate_open = false;
+  bool first_sync_reached = false;
+  std::condition_variable reached;
+  std::atomic<int> renames{0};
+  std::atomic<bool> synced_on_caller{false};
+  std::thread::id caller = std::this_thread::get_id();
+  int fsync(int fd) override {
+    if (std::this_thread::get_id() == caller) synced_on_caller = true;
+    std::unique_lock<std::mutex> lock(mutex);
+    first_sync_reached = true;
+    reached.notify_all();
+    open_gate.wait(lock, [this] { return gate_open; });
+    return FileOps::fsync(fd);
+  }
+  int rename(const char* from, const char* to) override {
+    ++renames;
+    return FileOps::rename(from, to);
+  }
+  void wait_for_first_sync() {
+    std::unique_lock<std::mutex> lock(mutex);
+    reached.wait(lock, [this] { return first_sync_reached; });
+  }
+  void open() {
+    std::lock_guard<std::mutex> lock(mutex);
+    gate_open = true;
+    open_gate.notify_all();
+  }
+};
+
+TEST_F(FolderStorageTest, WritesBehindCoalesceAndTheNewestLands) {
+  auto ops = std::make_shared<GatedOps>();
+  {
+    FolderStorage storage(folder.string(), sink(), ops, FolderStorage::Writes::behind);
+    ASSERT_TRUE(storage.write_soon("f", "first"));
+    ops->wait_for_first_sync();  // the first write runs and waits on its sync
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(storage.write_soon("f", "then " + std::to_string(i)));
+    ASSERT_TRUE(storage.write_soon("g", "other"));
+    EXPECT_EQ(ops->renames, 0);  // nothing has waited for the disk on this thread
+    ops->open();
+    // A read waits for what was handed over before it.
+    EXPECT_EQ(storage.read("f"), std::optional<std::string>("then 99"));
+    EXPECT_EQ(storage.read("g"), std::optional<std::string>("other"));
+    // The first write, then one for the hundred that waited, and one for g.
+    EXPECT_EQ(ops->renames, 3);
+    ASSERT_TRUE(storage.write_soon("f", "last before the end"));
+  }
+  EXPECT_FALSE(ops->synced_on_caller);
+  // The storage's end wrote the last one.
+  EXPECT_EQ(content_of(folder / "f"), "last before the end");
+  EXPECT_EQ(files(), (std::set<std::string>{"f", "g"}));
+  EXPECT_TRUE(log.empty()) << log_text();
+}
+
+// A write behind that fails leaves the old file, and says why on the owner's thread once it
+// reports, not on the writer's; a refused name is refused at once.
+TEST_F(FolderStorageTest, AFailedWriteBehindIsReportedOnTheOwnersThread) {
+  {
+    FolderStorage plain(folder.string());
+    ASSERT_TRUE(plain.write_atomic("QRM_save.txt", "old"));
+  }
+  std::vector<std::thread::id> logged_on;
+  FolderStorage storage(
+      folder.string(),
+      [&](const std::string& line) {
+        log.push_back(line);
+        logged_on.push_back(std::this_thread::get_id());
+      },
+      std::make_shared<FailingOps>(Step::sync_file, EIO), FolderStorage::Writes::behind);
+  EXPECT_TRUE(storage.write_soon("QRM_save.txt", "new"));
+  storage.settle();
+  ASSERT_EQ(log.size(), 1u) << log_text();
+  EXPECT_NE(log[0].find("sync the temporary file"), std::string::npos) << log[0];
+  EXPECT_EQ(logged_on[0], std::this_thread::get_id());
+  EXPECT_EQ(content_of(folder / "QRM_save.txt"), "old");
+  EXPECT_EQ(files(), std::set<std::string>{"QRM_save.txt"});
+  EXPECT_FALSE(storage.write_soon("../escape", "x"));
+  EXPECT_EQ(log.size(), 2u);
 }
 
 }  // namespace

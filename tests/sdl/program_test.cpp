@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/app.hpp"
+#include "core/settings_codec.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "sdl_test_support.hpp"
 #include "shell/rate_init.hpp"
@@ -195,6 +196,30 @@ TEST_F(Program, FrameTimesGiveEachStepBesideAFloorFrame) {
   const Outcome window = run_program({"--frame-times", times});
   EXPECT_EQ(window.status, 2);
   EXPECT_NE(window.err.find("--frame-times needs --offscreen"), std::string::npos) << window.err;
+}
+
+// The settings file is written off the frame loop, and the run's end waits for it: taps of the
+// language switch in consecutive steps (each writes the file twice), the script's end right
+// after the last, and the file holds the language the app shows at its end, whole.
+TEST_F(Program, TheLastSettingsWriteBeforeTheEndIsOnDisk) {
+  const auto storage = dir.path() / "st";
+  std::string text = "wait 45\n";
+  for (int i = 0; i < 11; ++i) text += "tap o_language_button\n";
+  const Outcome r = run_program({"--offscreen", "--ads", "none", "--storage", storage.string(),
+                                 "--script", script(text + "state\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::size_t at = r.out.find("\"language\":");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const double shown = std::atof(r.out.c_str() + at + 11);
+  EXPECT_NE(shown, 0);  // the switch moved on from the first language
+  const core::SettingsReading file =
+      core::read_settings(read_file(storage / "QRM_save.txt"), core::SettingsValues{});
+  EXPECT_TRUE(file.whole);
+  EXPECT_EQ(file.values.language, shown);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(storage))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"QRM_save.txt"});
 }
 
 // --frames bounds a scripted run however long its waits.

@@ -533,7 +533,9 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   m.http = std::make_unique<sdl::HttpClient>(
       sink, sdl::HttpClientOptions{options.http_library, options.http_before_load});
   m.rasters = std::make_unique<sdl::ArtRasters>(options.assets_dir + "/art", sink);
-  m.storage = std::make_unique<FolderStorage>(folder, sink);
+  // Written off the render thread: a settings write syncs the disk twice, 1-11 ms.
+  m.storage = std::make_unique<FolderStorage>(folder, sink, std::make_shared<FileOps>(),
+                                              FolderStorage::Writes::behind);
   m.fonts = std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink);
   m.ad_net = std::make_unique<TestAdNetwork>(
       options.ads,
@@ -587,6 +589,7 @@ void SdlHost::pump(Runtime& rt) {
   m.network(rt);
   m.ad_net->step();
   m.panels.step(rt);
+  m.storage->report();
   while (!m.pending.empty()) {
     rt.post_async(m.pending.front().first, std::move(m.pending.front().second));
     m.pending.pop_front();
