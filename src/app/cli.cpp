@@ -118,8 +118,6 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
     return std::nullopt;
   }
   if (!o.state_file.empty() && o.script.empty()) return "--state-file needs --script FILE";
-  if (!o.frame_times.empty() && !o.offscreen)
-    return "--frame-times needs --offscreen: a window's steps wait for the clock";
   if (o.monkey) {
     if (!o.offscreen) return "--monkey runs off-screen only: give --offscreen";
     if (!o.script.empty() || o.frames || o.sample)
@@ -153,8 +151,9 @@ std::string cli_usage() {
          "  --sample          show the sample sheet of fonts and art instead of the app\n"
          "  --ads MODE        the test ad network: test, none or fail\n"
          "  --promo URL       the promotion server's address\n"
-         "  --frame-times FILE  off-screen: write each step's cost beside a floor frame's\n"
-         "                    (one opaque copy of the surface) to FILE, for ./dev bench\n"
+         "  --frame-times FILE  write each step's cost (in a window with its present) beside\n"
+         "                    a floor frame's (one opaque copy of the surface) to FILE, for\n"
+         "                    ./dev bench\n"
          "  --help            this text\n";
 }
 

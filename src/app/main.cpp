@@ -163,7 +163,9 @@ int run(const CliOptions& o) {
     rt.seed(*o.seed);
     globals(rt).seed = *o.seed;
   }
-  // --frame-times: each step's cost beside the floor's, one line a step (see ./dev bench).
+  // --frame-times: each step's cost beside the floor's, one line a step (see ./dev bench). In a
+  // window a step's cost includes its present and not the wait for the next tick; the floor is
+  // the same off-screen copy as in an off-screen run, so the two runs' ratios compare.
   std::ofstream times;
   if (!o.frame_times.empty()) {
     times.open(o.frame_times, std::ios::trunc);

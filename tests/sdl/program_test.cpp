@@ -192,10 +192,6 @@ TEST_F(Program, FrameTimesGiveEachStepBesideAFloorFrame) {
   }
   EXPECT_EQ(lines, 90);
   EXPECT_GT(main_room, 60);
-
-  const Outcome window = run_program({"--frame-times", times});
-  EXPECT_EQ(window.status, 2);
-  EXPECT_NE(window.err.find("--frame-times needs --offscreen"), std::string::npos) << window.err;
 }
 
 // The settings file is written off the frame loop, and the run's end waits for it: taps of the
@@ -350,6 +346,50 @@ TEST_F(Program, AScriptDrivesTheAppInAWindow) {
   ASSERT_TRUE(size);
   EXPECT_GT(size->width, 0u);
   EXPECT_GT(png.size(), 10000u);  // a drawn screen, not a blank one
+}
+
+// --frame-times in a window: a line a step of the script, each step's cost with its present
+// beside the same floor frame as off-screen, steps ending in order at the window's pace (60 a
+// second, not as fast as they can); the keyboard's opening is among them, presented.
+TEST_F(Program, FrameTimesInAWindowGiveEachStepWithItsPresent) {
+  const std::string xvfb = find_xvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server(xvfb);
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  std::string env = "DISPLAY=" + server.display();
+#if defined(__SANITIZE_ADDRESS__)
+  env += " SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 LSAN_OPTIONS=suppressions=" +
+         quote(std::string(HEARTFILL_TEST_DATA) + "/lsan.supp");
+#endif
+  const std::string times = (dir.path() / "window-times.txt").string();
+  const Outcome r = run_program({"--storage", (dir.path() / "st").string(), "--display", "720x1280",
+                                 "--seed", "1", "--ads", "none", "--frame-times", times, "--script",
+                                 script("wait 40\ntap o_text_field_his\nwait 19\nstate\n")},
+                                env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(read_file(times));
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header, "# step room step_us floor_us presented end_us");
+  long long step = -1, room = 0, presented = 0, end_us = 0, first_end = 0, last_end = 0;
+  double step_us = 0, floor_us = 0;
+  int lines = 0, presents = 0;
+  while (in >> step >> room >> step_us >> floor_us >> presented >> end_us) {
+    EXPECT_EQ(step, lines);
+    EXPECT_GT(step_us, 0);
+    if (lines > 0) {
+      EXPECT_GT(floor_us, 0) << "step " << step;
+    }
+    EXPECT_GE(end_us, last_end);
+    if (lines == 0) first_end = end_us;
+    last_end = end_us;
+    presents += presented == 1;
+    ++lines;
+  }
+  // wait 40, the tap's press and release, wait 19 (the state line takes no step).
+  EXPECT_EQ(lines, 40 + 2 + 19);
+  EXPECT_GT(presents, 5);
+  EXPECT_GE(last_end - first_end, (lines - 1) * 1000000LL / 60 / 2);
 }
 
 // The number after `label` on its debug line ("dw  532  "), or -1.

@@ -808,7 +808,7 @@ void SdlHost::round_rects_from_textures(bool on) {
 
 double SdlHost::floor_frame() {
   Impl& m = *impl_;
-  if (!m.options.offscreen || !m.surface) return 0;
+  if (m.surface_w <= 0 || m.surface_h <= 0) return 0;
   if (!m.floor_surface || m.floor_surface->w != m.surface_w || m.floor_surface->h != m.surface_h) {
     m.drop_floor();
     m.floor_surface =

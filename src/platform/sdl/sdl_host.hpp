@@ -131,8 +131,9 @@ class SdlHost : public Host {
   std::optional<SurfacePixels> pixels();
   RenderStats render_stats() const;
   // The benchmark's floor: one opaque copy of a surface-sized texture onto a surface of the
-  // rendering surface's size, by a software renderer of its own (the rendering surface is left
-  // alone). Returns the seconds it took; 0 before the first frame or in a window.
+  // rendering surface's size, by a software renderer of its own (the rendering surface and the
+  // window are left alone), the same off-screen and in a window. Returns the seconds it took;
+  // 0 before the first frame.
   double floor_frame();
   // Tests and the benchmark: waits until the art made ahead of need is all rastered.
   void wait_for_art();
