@@ -67,6 +67,9 @@ class Host {
 
   // Renders the frame's draw list (SDL) or keeps it (headless).
   virtual void present(const DrawList& list) = 0;
+  // The app set the rendering surface's size (w x h pixels); frames at that size follow. A host
+  // may make ahead of them what they will need.
+  virtual void surface_resized(Size /*size*/) {}
   // Writes the last presented frame of the rendering surface as PNG. `path` is a file path;
   // the S key's screenshot passes storage().path_of(name). False when nothing was written.
   virtual bool save_png(const std::string& path) = 0;

@@ -137,6 +137,12 @@ Rect Runtime::port_rect() const {
   return {0, 0, r.width, r.height};
 }
 
+void Runtime::resize_surface(double w, double h) {
+  if (w == surface_.w && h == surface_.h) return;
+  surface_ = {w, h};
+  host_.surface_resized(surface_);
+}
+
 ViewTransform Runtime::view_transform() const {
   return ViewTransform{view_rect(), port_rect(), surface_};
 }

@@ -201,7 +201,7 @@ class Runtime {
   Rect port_rect() const;
   Size surface_size() const { return surface_; }
   bool surface_exists() const { return surface_exists_; }
-  void resize_surface(double w, double h) { surface_ = {w, h}; }
+  void resize_surface(double w, double h);
   ViewTransform view_transform() const;
   // Window pixel -> layout unit (through the letterboxed surface, the port and the view), and
   // back. Hosts and scripts use the same mapping.

@@ -304,10 +304,10 @@ TEST(ArtAhead, TheManifestsArtIsRasteredBeforeItIsFirstDrawn) {
   EXPECT_GT(differing, 20);
 }
 
-// A backdrop (ahead=surface) is rastered at the size of each rendering surface as soon as the
-// surface is made, so the frame that first draws it over the surface finds it made; making a
-// surface of another size lets the earlier size's raster go, so drawing at that size again
-// rasters it then.
+// A backdrop (ahead=surface) is rastered at each size the app gives the rendering surface as
+// soon as it gives it, so the frame that first draws it over the surface finds it made; another
+// size lets the earlier size's raster go, so drawing at that size again rasters it then. The
+// size a surface has before the app sets one queues nothing.
 TEST(ArtAhead, ArtOverTheWholeSurfaceIsRasteredAtEachNewSurfacesSize) {
   // Top half red, bottom half blue.
   TestAssets assets(Art{{"sky.svg",
@@ -339,11 +339,21 @@ TEST(ArtAhead, ArtOverTheWholeSurfaceIsRasteredAtEachNewSurfacesSize) {
   struct Surface {
     double w, h;
   };
+  {
+    // A surface of the starting size: the sky is rastered when first drawn.
+    frame(200, 400, false);
+    host.host->wait_for_art();
+    const RenderStats before = host.host->render_stats();
+    frame(200, 400, true);
+    const RenderStats after = host.host->render_stats();
+    EXPECT_EQ(after.art_rasterised - before.art_rasterised, 1u);
+    EXPECT_EQ(after.art_made_ahead, before.art_made_ahead);
+  }
   for (const Surface& size : {Surface{400, 700}, Surface{300, 600}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(size.w)) + "x" +
                  std::to_string(static_cast<int>(size.h)));
     const RenderStats before = host.host->render_stats();
-    frame(size.w, size.h, false);  // the surface is made; nothing of the sky is drawn
+    host.host->surface_resized(Size{size.w, size.h});
     host.host->wait_for_art();
     frame(size.w, size.h, true);
     const RenderStats after = host.host->render_stats();
@@ -356,13 +366,36 @@ TEST(ArtAhead, ArtOverTheWholeSurfaceIsRasteredAtEachNewSurfacesSize) {
     EXPECT_TRUE(near_rgb(p.at(0, 0), 255, 0, 0));
     EXPECT_TRUE(near_rgb(p.at(w - 1, h - 1), 0, 0, 255));
   }
-  // Back at the first size: its raster was let go when the second surface came, so the sky is
-  // rastered when drawn (the new surface of that size queues it too, but it is taken first).
+  // Back at the first size without the app giving it: its raster was let go when the second
+  // size came, so the sky is rastered when drawn.
   const RenderStats before = host.host->render_stats();
   frame(400, 700, true);
   const RenderStats after = host.host->render_stats();
   EXPECT_EQ(after.art_rasterised - before.art_rasterised, 1u);
   EXPECT_TRUE(near_rgb(host.host->pixels().value().at(200, 600), 0, 0, 255));
+}
+
+// The real app's start: when the start-up room fits the surface to the display, the backdrop
+// is rastered for that size before the main screen's first frame, which (with the workers given
+// time between steps) takes every raster it draws made ahead.
+TEST(ArtAhead, TheMainScreensFirstFrameFindsItsBackdropMadeForItsSurface) {
+  OffscreenHost host(HEARTFILL_ASSETS, true, Size{720, 1280});
+  Runtime rt(*host.host, load_sprites(HEARTFILL_ASSETS), make_rooms(), make_app_state());
+  host.host->attach(rt);
+  rt.start();
+  RenderStats before;
+  while (rt.room_index() == 0 && rt.frame() < 60) {
+    host.host->wait_for_art();
+    before = host.host->render_stats();
+    rt.step();
+  }
+  ASSERT_EQ(rt.room_index(), 1);
+  host.host->wait_for_art();
+  rt.step();  // the main screen's first frame
+  const RenderStats after = host.host->render_stats();
+  EXPECT_GE(after.art_rasterised - before.art_rasterised, 8u);
+  EXPECT_EQ(after.art_made_ahead - before.art_made_ahead,
+            after.art_rasterised - before.art_rasterised);
 }
 
 // The real app through the demo's script (three languages, adverts between rounds, the share

@@ -525,8 +525,14 @@ DrawRenderer::Tex* DrawRenderer::turned_texture(SpriteId spr, int frame, const S
   turned.cy = static_cast<float>(std::ceil(-miny) + 1);
   const int w = static_cast<int>(std::ceil(-minx) + std::ceil(maxx)) + 2;
   const int h = static_cast<int>(std::ceil(-miny) + std::ceil(maxy)) + 2;
-  SDL_Surface*& source = upright_[key];
-  if (!source) source = make_frame_surface(info, frame, upright.w, upright.h);
+  // Turned from the upright frame's own pixels where it keeps them; otherwise from a raster
+  // kept for the purpose.
+  SDL_Surface* source = upright.pixels;
+  if (!source) {
+    SDL_Surface*& kept = upright_[key];
+    if (!kept) kept = make_frame_surface(info, frame, upright.w, upright.h);
+    source = kept;
+  }
   SDL_Surface* out =
       source ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
   if (out) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <iostream>
 #include <map>
+#include <new>
 
 #include "platform/advert_panel.hpp"
 #include "platform/debug.hpp"
@@ -98,7 +99,12 @@ struct SdlHost::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* target = nullptr;   // window: the rendering surface
-  SDL_Surface* surface = nullptr;  // off-screen: the rendering surface
+  SDL_Surface* surface = nullptr;  // off-screen: the rendering surface, over surface_pixels
+  // Its pixels, kept across sizes that fit in them (allocated for the display's shape too, which
+  // is where an app fits its surface after the size it starts with), so that a new size reuses
+  // memory already in use rather than fresh pages.
+  std::unique_ptr<Uint32[]> surface_pixels;
+  std::size_t surface_capacity = 0;  // in pixels
   int surface_w = 0, surface_h = 0;
   Size display;
   OsType os = OsType::other;
@@ -219,7 +225,26 @@ struct SdlHost::Impl {
       if (renderer) SDL_DestroyRenderer(renderer);
       renderer = nullptr;
       if (surface) SDL_FreeSurface(surface);
-      surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      surface = nullptr;
+      const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+      if (need > surface_capacity) {
+        std::size_t capacity = need;
+        if (display.w > 0 && display.h > 0) {
+          // The display's shape at this width, and at this height.
+          const double tall = std::ceil(w * display.h / display.w);
+          const double wide = std::ceil(h * display.w / display.h);
+          if (tall <= max_surface_side)
+            capacity = std::max(capacity, static_cast<std::size_t>(w * tall));
+          if (wide <= max_surface_side)
+            capacity = std::max(capacity, static_cast<std::size_t>(wide * h));
+        }
+        surface_pixels.reset();
+        surface_pixels.reset(new (std::nothrow) Uint32[capacity]);
+        surface_capacity = surface_pixels ? capacity : 0;
+      }
+      if (surface_pixels)
+        surface = SDL_CreateRGBSurfaceWithFormatFrom(surface_pixels.get(), w, h, 32, 4 * w,
+                                                     SDL_PIXELFORMAT_ARGB8888);
       if (!surface) {
         log(std::string("render: cannot make the rendering surface: ") + SDL_GetError());
         return false;
@@ -245,7 +270,6 @@ struct SdlHost::Impl {
     surface_w = w;
     surface_h = h;
     dirty = true;
-    rasters->prepare_surface(w, h);
     return true;
   }
 
@@ -559,6 +583,14 @@ void SdlHost::use_sprites(const SpriteTable& sprites) {
   impl_->dirty = true;
   impl_->rasters->prepare(sprites);
   if (impl_->draw) impl_->draw->set_sprites(&sprites);
+}
+
+void SdlHost::surface_resized(Size size) {
+  // Art drawn over the whole surface (the backdrop) is rastered for the new size ahead of the
+  // first frame at it; the size the runtime starts with, before the app sets one, is not.
+  impl_->rasters->prepare_surface(
+      std::clamp(static_cast<int>(std::lround(size.w)), 1, static_cast<int>(max_surface_side)),
+      std::clamp(static_cast<int>(std::lround(size.h)), 1, static_cast<int>(max_surface_side)));
 }
 
 bool SdlHost::offscreen() const {

@@ -124,6 +124,7 @@ class SdlHost : public Host {
   void end_app() override;
   bool ended() const override;
   void present(const DrawList& list) override;
+  void surface_resized(Size size) override;
   bool save_png(const std::string& path) override;
 
   // --- tests and the benchmark ---
