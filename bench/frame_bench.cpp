@@ -10,7 +10,9 @@
 //   minimal SDL program (bench/floor_start.cpp) started and run to its exit; medians.
 // - Window: under Xvfb, the CPU the app takes on its result screen with SDL's default renderer
 //   and its software one, against a window that shows one opaque copy a frame
-//   (bench/floor_window.cpp), with the X server's own CPU beside each.
+//   (bench/floor_window.cpp), with the X server's own CPU beside each; and the longest step
+//   and the 95th percentile of scripted flows run in the window (--frame-times), with either
+//   renderer.
 //
 // heartfill_frames [--repeat N] [--no-window]
 #include <signal.h>
@@ -287,6 +289,64 @@ std::pair<double, double> cpu_between(pid_t pid, pid_t xserver, double from, dou
           100.0 * static_cast<double>(x1 - x0) / hz / (to - from)};
 }
 
+// The longest step and the 95th percentile of the steps of scripted flows run in a window
+// (the app's own clock, with --frame-times, which times each step with its present), after
+// the first main-screen frame to the script's end, with either renderer.
+void window_flows(const std::string& env_display) {
+  struct Flow {
+    const char* name;
+    int prior_starts;
+  };
+  const Flow flows[] = {{"keyboard", 0}, {"reopen", 0},   {"typing", 0},   {"counting", 0},
+                        {"result", 0},   {"question", 2}, {"languages", 0}};
+  std::printf(
+      "\nsteps of scripted flows in a window under Xvfb (720 x 1280), each with its present, "
+      "ms\n");
+  std::printf("%-10s %6s %11s %8s %12s %8s\n", "flow", "steps", "default max", "p95",
+              "software max", "p95");
+  for (const Flow& f : flows) {
+    std::size_t steps = 0;
+    double figures[2][2] = {{0, 0}, {0, 0}};
+    bool ok = true;
+    for (int driver = 0; driver < 2; ++driver) {
+      const fs::path dir = fresh_dir(std::string("wflow-") + f.name);
+      const fs::path times = dir / "times.txt";
+      const std::string storage = (dir / "storage").string();
+      for (int i = 0; i < f.prior_starts; ++i)
+        run({program, "--offscreen", "--frames", "10", "--seed", "1", "--ads", "none", "--storage",
+             storage});
+      std::vector<std::string> env = {env_display};
+      if (driver == 1) env.push_back("SDL_RENDER_DRIVER=software");
+      const Outcome o = run(
+          {program, "--display", "720x1280", "--seed", "1", "--ads", "none", "--storage", storage,
+           "--script", scripts + "/" + f.name + ".script", "--frame-times", times.string()},
+          env);
+      std::vector<double> ms;
+      bool main_seen = false;
+      for (const Step& s : read_steps(times)) {
+        if (s.room == 1 && !main_seen) {
+          main_seen = true;  // the first main-screen frame is start-up's
+          continue;
+        }
+        if (main_seen) ms.push_back(s.step_us / 1000);
+      }
+      fs::remove_all(dir);
+      if (o.status != 0 || ms.empty()) {
+        std::cerr << "heartfill_frames: window " << f.name << ": the run failed (status "
+                  << o.status << ")\n";
+        ok = false;
+        continue;
+      }
+      steps = ms.size();
+      figures[driver][0] = *std::max_element(ms.begin(), ms.end());
+      figures[driver][1] = quantile(ms, 0.95);
+    }
+    if (!ok) continue;
+    std::printf("%-10s %6zu %11.2f %8.2f %12.2f %8.2f\n", f.name, steps, figures[0][0],
+                figures[0][1], figures[1][0], figures[1][1]);
+  }
+}
+
 void window() {
   if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) {
     std::printf("\nwindow: Xvfb is not installed; skipped\n");
@@ -335,6 +395,7 @@ void window() {
     std::printf("  %-34s %9.1f%% %9.1f%%\n", ("floor window, " + label).c_str(), f.first, f.second);
   }
   fs::remove_all(dir);
+  window_flows(env_display);
   stop(xvfb);
 }
 
