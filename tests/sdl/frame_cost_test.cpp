@@ -28,14 +28,24 @@ constexpr const char* halves_svg =
     "viewBox=\"0 0 100 40\"><rect x=\"0\" y=\"0\" width=\"50\" height=\"40\" fill=\"#FFFFFF\"/>"
     "<rect x=\"50\" y=\"0\" width=\"50\" height=\"40\" fill=\"#000000\"/></svg>";
 
+// 512 x 384, clear but for a red square near the top-left corner and a blue one near the
+// bottom-right: most of its blocks show nothing.
+constexpr const char* dots_svg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"384\" "
+    "viewBox=\"0 0 512 384\"><rect x=\"10\" y=\"10\" width=\"90\" height=\"60\" "
+    "fill=\"#FF0000\"/><rect x=\"400\" y=\"300\" width=\"100\" height=\"70\" "
+    "fill=\"#0000FF\"/></svg>";
+
 constexpr FontId name_font = 6;
 
 class FrameCost : public ::testing::Test {
  protected:
   FrameCost()
-      : assets(Art{{"solid.svg", solid_svg}, {"halves.svg", halves_svg}}), host(assets.str()) {
+      : assets(Art{{"solid.svg", solid_svg}, {"halves.svg", halves_svg}, {"dots.svg", dots_svg}}),
+        host(assets.str()) {
     solid = add("solid", 100, 100, 0, 0, "solid.svg");
     halves = add("halves", 100, 40, 0, 20, "halves.svg");
+    dots = add("dots", 512, 384, 0, 0, "dots.svg");
     host.host->use_sprites(sprites);
     list.transform.view = Rect{0, 0, 800, 600};
     list.transform.port = Rect{0, 0, 800, 600};
@@ -71,6 +81,7 @@ class FrameCost : public ::testing::Test {
   SpriteTable sprites;
   SpriteId solid = no_sprite;
   SpriteId halves = no_sprite;
+  SpriteId dots = no_sprite;
   DrawList list;
 };
 
@@ -210,6 +221,19 @@ TEST_F(FrameCost, ATurnedSpriteDrawsFromATexturePerDegree) {
     EXPECT_TRUE(near_rgb(p.at(440, 275), 0, 255, 0, 30)) << angle;
   }
   EXPECT_EQ(stats().turned_made, 1u);
+  {
+    // Its edges at 90 degrees, to the pixel: 40 wide from x 380, 100 high up from y 299.
+    draw([&](Canvas& c) { c.sprite(halves, 0, 400, 300, 1, 1, 90, c_white, 1); });
+    const SurfacePixels p = pixels();
+    EXPECT_TRUE(near_rgb(p.at(379, 275), 0, 255, 0, 2));
+    EXPECT_TRUE(near_rgb(p.at(380, 275), 255, 255, 255, 4));
+    EXPECT_TRUE(near_rgb(p.at(419, 275), 255, 255, 255, 2));
+    EXPECT_TRUE(near_rgb(p.at(420, 275), 0, 255, 0, 2));
+    EXPECT_TRUE(near_rgb(p.at(400, 199), 0, 255, 0, 2));
+    EXPECT_TRUE(near_rgb(p.at(400, 200), 0, 0, 0, 2));
+    EXPECT_TRUE(near_rgb(p.at(400, 299), 255, 255, 255, 2));
+    EXPECT_TRUE(near_rgb(p.at(400, 300), 0, 255, 0, 2));
+  }
   draw([&](Canvas& c) { c.sprite(halves, 0, 400, 300, 1, 1, 91, c_white, 1); });
   EXPECT_EQ(stats().turned_made, 2u);
 }
@@ -224,6 +248,10 @@ TEST_F(FrameCost, AreasDrawnAgainMatchTheWholeFrameOverRoundedCardsAndScaledCopi
     list.commands.clear();
     Canvas c(list, sprites, host.host->metrics());
     c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
+    // A mostly clear picture at its own size (kept as the blocks that show anything), faded,
+    // and mirrored (through a texture made of those blocks).
+    c.sprite(dots, 0, 40, 20, 1, 1, 0, c_white, 0.8);
+    c.sprite(dots, 0, 760, 100, -1, 1, 0, c_white, 1);
     c.sprite(halves, 0, 300, 200, 2.5, 1.5, 0, c_white, 1);
     c.set_font(name_font);
     c.text_transformed(380, 190, "SCALED", 1.7, 1.7, 0);
@@ -244,6 +272,14 @@ TEST_F(FrameCost, AreasDrawnAgainMatchTheWholeFrameOverRoundedCardsAndScaledCopi
     whole_host.host->present(list);
     EXPECT_EQ(host.host->pixels().value().argb, whole_host.host->pixels().value().argb)
         << "step " << step;
+    if (step == 0) {
+      // Under the screen's 0.4 dim: red at 0.8 over green, a clear block's green, the mirrored
+      // red square.
+      const SurfacePixels p = whole_host.host->pixels().value();
+      EXPECT_TRUE(near_rgb(p.at(40 + 50, 20 + 40), 122, 31, 0));
+      EXPECT_TRUE(near_rgb(p.at(40 + 256, 20 + 100), 0, 153, 0));
+      EXPECT_TRUE(near_rgb(p.at(760 - 50, 100 + 40), 153, 0, 0));
+    }
   }
   EXPECT_GT(stats().partial_frames, 5u);
 }

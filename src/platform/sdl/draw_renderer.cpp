@@ -27,6 +27,10 @@ constexpr std::size_t max_turned = 160;
 // Rounded rectangles' textures kept: a question card with its shadow, rim and two buttons in
 // both looks takes eight.
 constexpr std::size_t max_rounds = 32;
+// Pictures of at least this many pixels that are not opaque are kept as blocks of tile_side
+// square, those that show nothing left out, when at least a quarter of them show nothing.
+constexpr std::int64_t tiled_min_pixels = 256 * 256;
+constexpr int tile_side = 64;
 // A line wider than the surface by more than this many pixels is rendered only for the part on
 // the surface, with this margin of pixels on either side.
 constexpr double piece_margin = 64;
@@ -126,6 +130,24 @@ SDL_FRect copy_rect(double left, double top, double dw, double dh, int tw, int t
   return pixel_rect(left, top, left + dw, top + dh);
 }
 
+// The smallest rectangle holding every pixel of s that is not clear (0 x 0 when none is).
+SDL_Rect shown_bounds(const SDL_Surface* s) {
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  }
+  if (x1 < 0) return SDL_Rect{0, 0, 0, 0};
+  return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 }  // namespace
 
 DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, ArtRasters& rasters,
@@ -218,6 +240,7 @@ DrawRenderer::Tex DrawRenderer::adopt_tex(SDL_Surface* s, const std::optional<Pi
                              static_cast<Uint8>((seen.first >> 8) & 255),
                              static_cast<Uint8>(seen.first & 255), 255};
   t.pixels = s;
+  if (direct_ && !t.opaque) keep_shown_blocks(t);
   if (!direct_) {
     // Only a texture can be drawn: made now, and the pixels let go of.
     texture_of(t);
@@ -227,7 +250,64 @@ DrawRenderer::Tex DrawRenderer::adopt_tex(SDL_Surface* s, const std::optional<Pi
   return t;
 }
 
+void DrawRenderer::keep_shown_blocks(Tex& t) {
+  SDL_Surface* s = t.pixels;
+  if (!s || static_cast<std::int64_t>(s->w) * s->h < tiled_min_pixels) return;
+  std::vector<Tile> shown;
+  int blocks = 0;
+  auto drop = [&] {
+    for (Tile& tile : shown) SDL_FreeSurface(tile.pixels);
+  };
+  for (int y = 0; y < s->h; y += tile_side)
+    for (int x = 0; x < s->w; x += tile_side) {
+      ++blocks;
+      const int bw = std::min(tile_side, s->w - x), bh = std::min(tile_side, s->h - y);
+      bool any = false;
+      for (int row = y; row < y + bh && !any; ++row) {
+        const auto* p =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                            static_cast<std::ptrdiff_t>(row) * s->pitch) +
+            x;
+        for (int k = 0; k < bw; ++k) any = any || (p[k] >> 24) != 0;
+      }
+      if (!any) continue;
+      SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
+      SDL_Rect from{x, y, bw, bh};
+      if (!block || SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE) != 0 ||
+          SDL_BlitSurface(s, &from, block, nullptr) != 0) {
+        SDL_FreeSurface(block);
+        drop();
+        return;  // kept whole
+      }
+      shown.push_back(Tile{x, y, block});
+    }
+  if (4 * static_cast<int>(shown.size()) > 3 * blocks) {
+    drop();
+    return;
+  }
+  SDL_FreeSurface(s);
+  t.pixels = nullptr;
+  t.tiles = std::move(shown);
+}
+
 SDL_Texture* DrawRenderer::texture_of(Tex& t) {
+  if (!t.texture && !t.tiles.empty()) {
+    // A texture for a scaled or turned copy: the blocks put together again, the rest clear.
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (whole) {
+      for (Tile& tile : t.tiles) {
+        SDL_Rect at{tile.x, tile.y, tile.pixels->w, tile.pixels->h};
+        // As they are, whatever an earlier copy of them modulated.
+        SDL_SetSurfaceColorMod(tile.pixels, 255, 255, 255);
+        SDL_SetSurfaceAlphaMod(tile.pixels, 255);
+        SDL_SetSurfaceBlendMode(tile.pixels, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(tile.pixels, nullptr, whole, &at);
+      }
+      t.texture = SDL_CreateTextureFromSurface(renderer_, whole);
+      SDL_FreeSurface(whole);
+      if (t.texture) SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    }
+  }
   if (!t.texture && t.pixels) {
     t.texture = SDL_CreateTextureFromSurface(renderer_, t.pixels);
     if (t.texture) {
@@ -255,6 +335,8 @@ void DrawRenderer::set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_Blen
 void DrawRenderer::release(Tex& t) {
   if (t.texture) SDL_DestroyTexture(t.texture);
   if (t.pixels) SDL_FreeSurface(t.pixels);
+  for (Tile& tile : t.tiles) SDL_FreeSurface(tile.pixels);
+  t.tiles.clear();
   t.texture = nullptr;
   t.pixels = nullptr;
 }
@@ -537,6 +619,22 @@ DrawRenderer::Tex* DrawRenderer::turned_texture(SpriteId spr, int frame, const S
       source ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
   if (out) {
     turn_pixels(source, out, cs, sn, centre.x, centre.y, turned.cx, turned.cy);
+    // Cut to what shows anything (a round button turned keeps its own size, not its turned
+    // box's), with the turning centre moved with the cut.
+    const SDL_Rect shown = shown_bounds(out);
+    if (shown.w > 0 && (shown.w < out->w || shown.h < out->h)) {
+      SDL_Surface* cut =
+          SDL_CreateRGBSurfaceWithFormat(0, shown.w, shown.h, 32, SDL_PIXELFORMAT_ARGB8888);
+      SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
+      if (cut && SDL_BlitSurface(out, &shown, cut, nullptr) == 0) {
+        SDL_FreeSurface(out);
+        out = cut;
+        turned.cx -= static_cast<float>(shown.x);
+        turned.cy -= static_cast<float>(shown.y);
+      } else {
+        SDL_FreeSurface(cut);
+      }
+    }
     const float cx = turned.cx, cy = turned.cy;
     turned = adopt_tex(out);
     ++counters_.turned_made;
@@ -558,16 +656,34 @@ void DrawRenderer::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
   if (r <= l || b <= tp || dst.w <= 0 || dst.h <= 0 || from.w <= 0 || from.h <= 0) return;
   const bool own_size = dst.w == from.w && dst.h == from.h;
   if (!own_size) ++counters_.scaled_copies;
-  if (own_size && t.pixels && dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y)) {
+  if (own_size && (t.pixels || !t.tiles.empty()) && dst.x == std::floor(dst.x) &&
+      dst.y == std::floor(dst.y)) {
     // Blitted as the software renderer copies a texture at its own size, straight from the
-    // pixels: what is queued is drawn first, and the blit keeps to the clip rectangle.
+    // pixels (or each block of them that shows anything): what is queued is drawn first, and
+    // the blits keep to the clip rectangle.
     SDL_RenderFlush(renderer_);
-    SDL_SetSurfaceColorMod(t.pixels, t.mod_r, t.mod_g, t.mod_b);
-    SDL_SetSurfaceAlphaMod(t.pixels, t.mod_a);
-    SDL_SetSurfaceBlendMode(t.pixels, t.blend);
     SDL_SetClipRect(direct_, &clip_);
-    SDL_Rect to{static_cast<int>(dst.x), static_cast<int>(dst.y), from.w, from.h};
-    SDL_BlitSurface(t.pixels, &from, direct_, &to);
+    auto blit = [&](SDL_Surface* pixels, SDL_Rect part, int x, int y) {
+      SDL_SetSurfaceColorMod(pixels, t.mod_r, t.mod_g, t.mod_b);
+      SDL_SetSurfaceAlphaMod(pixels, t.mod_a);
+      SDL_SetSurfaceBlendMode(pixels, t.blend);
+      SDL_Rect to{x, y, part.w, part.h};
+      SDL_BlitSurface(pixels, &part, direct_, &to);
+    };
+    const int x0 = static_cast<int>(dst.x) - from.x, y0 = static_cast<int>(dst.y) - from.y;
+    if (t.pixels) {
+      blit(t.pixels, from, x0 + from.x, y0 + from.y);
+      return;
+    }
+    for (Tile& tile : t.tiles) {
+      const SDL_Rect block{tile.x, tile.y, tile.pixels->w, tile.pixels->h};
+      SDL_Rect part;
+      if (!SDL_IntersectRect(&block, &from, &part)) continue;
+      const SDL_Rect on_surface{x0 + part.x, y0 + part.y, part.w, part.h};
+      if (!SDL_HasIntersection(&on_surface, &clip_)) continue;
+      blit(tile.pixels, SDL_Rect{part.x - tile.x, part.y - tile.y, part.w, part.h}, on_surface.x,
+           on_surface.y);
+    }
     return;
   }
   SDL_Texture* texture = texture_of(t);

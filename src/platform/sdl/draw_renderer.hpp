@@ -89,13 +89,19 @@ class DrawRenderer {
   // the pixels themselves, which are blitted straight onto the surface where a copy is at their
   // own size, so that no texture holds a second copy of them and none is made at first sight;
   // a texture of them is made when a copy first needs one (scaled, turned, mirrored). Copies
-  // take the colour, alpha and blending last set with set_mods.
+  // take the colour, alpha and blending last set with set_mods. A large picture that is mostly
+  // clear (the backdrop's scattered decoration) keeps only its blocks that show anything.
+  struct Tile {
+    int x = 0, y = 0;  // where the block lies in the picture
+    SDL_Surface* pixels = nullptr;
+  };
   struct Tex {
     SDL_Texture* texture = nullptr;
     SDL_Surface* pixels = nullptr;  // ARGB8888, owned
+    std::vector<Tile> tiles;        // instead of pixels: the blocks that show anything, owned
     Uint8 mod_r = 255, mod_g = 255, mod_b = 255, mod_a = 255;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    bool ok() const { return texture || pixels; }
+    bool ok() const { return texture || pixels || !tiles.empty(); }
     int w = 0, h = 0;
     bool opaque = false;
     bool solid = false;  // every pixel the same opaque colour
@@ -183,6 +189,8 @@ class DrawRenderer {
   SDL_Texture* texture_of(Tex& t);
   void set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_BlendMode blend);
   static void release(Tex& t);
+  // Keeps only the blocks of t's pixels that show anything, when that saves much.
+  static void keep_shown_blocks(Tex& t);
   void evict();
 
   SDL_Renderer* renderer_;
