@@ -79,11 +79,14 @@ TEST_F(HouseEndToEnd, ShowsClosesThroughItsCrossAndAPressOnThePictureOpensTheSto
   ASSERT_FALSE(server.base().empty());
   // The advert arrives within a few dozen steps of the main screen and grows in over 30; the
   // waits leave room for a slow machine and for a slot that names this app and so gives way.
+  // Off-screen steps cost a fraction of a millisecond of real time while the advert's requests
+  // and its picture's decoding take their own: in a full parallel test run they have taken
+  // more than 600 steps (2400 take about a second; once shown, the advert waits).
   const std::string shown = (dir / "shown.png").string();
   const std::string closed = (dir / "closed.png").string();
   std::string out;
   ASSERT_EQ(
-      run("wait 600\nstate\nshot " + shown + "\ntap o_HOUSE_APP\nwait 5\nstate\nshot " + closed +
+      run("wait 2400\nstate\nshot " + shown + "\ntap o_HOUSE_APP\nwait 5\nstate\nshot " + closed +
               "\ntap o_text_field_his\ntype ROMEO\ntap o_text_field_her\ntype JULIET\n"
               "tap o_ok\nwait 2\ntap o_center_heart\nwait 150\nstate\n",
           out),
@@ -111,7 +114,7 @@ TEST_F(HouseEndToEnd, ShowsClosesThroughItsCrossAndAPressOnThePictureOpensTheSto
   EXPECT_FALSE(has(log, "open_url:")) << log;
 
   // The next start: the advert again, and a press on its picture's middle.
-  ASSERT_EQ(run("wait 600\ntap 400 640\nwait 5\nstate\n", out), 0) << out;
+  ASSERT_EQ(run("wait 2400\ntap 400 640\nwait 5\nstate\n", out), 0) << out;
   states = state_lines(out);
   ASSERT_EQ(states.size(), 1u) << out;
   EXPECT_TRUE(has(states[0], "\"house\":null")) << states[0];
