@@ -6,6 +6,17 @@
 
 #include <type_traits>
 
+#if HEARTFILL_CURL_DLOPEN && defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only. The libraries opened here keep their thread-locals in dynamic TLS
+// blocks, which the sanitizer runtime's __tls_get_addr interceptor (up to GCC 13) at times takes
+// for a pre-2.25 glibc's layout by the block's address alone, so that the leak check at exit
+// crashes after a test that passed. The leak check then leaves those blocks unscanned; options
+// given in ASAN_OPTIONS still apply over this.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace heartfill::sdl {
 
 // Every function of the table, by the name after "curl_": the one list both builds fill from.
