@@ -107,6 +107,10 @@ FolderStorage::FolderStorage(std::string folder, LogSink log, std::shared_ptr<Fi
   if (ensure_folder()) {
     remove_stale_temporaries();
   }
+  // The writer starts with the storage, not at its first write on the frame loop: a thread
+  // cannot start while another thread opens a library (the host opens one as it starts), and
+  // the first write would wait for that.
+  if (behind_) behind_->thread = std::thread([this] { write_behind(); });
 }
 
 void FolderStorage::remove_stale_temporaries() {
@@ -198,7 +202,6 @@ bool FolderStorage::write_soon(std::string_view name, std::string_view data) {
   {
     std::lock_guard<std::mutex> lock(behind_->mutex);
     behind_->pending[std::string(name)] = std::string(data);
-    if (!behind_->thread.joinable()) behind_->thread = std::thread([this] { write_behind(); });
   }
   behind_->wake.notify_one();
   return true;

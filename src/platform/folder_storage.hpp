@@ -51,7 +51,7 @@ using LogSink = std::function<void(const std::string&)>;
 // stray temporary file, which no later read sees.
 //
 // With Writes::behind, write_soon hands the content to one writer thread of the storage's own
-// (started by the first write_soon), which writes it by the same steps; what is handed over
+// (started with the storage), which writes it by the same steps; what is handed over
 // while a write runs waits, and of it only the newest content of each name is written. Every
 // other call first waits until the writer has written all it was given (settle), and the
 // storage's end writes the rest and joins the thread: a normal end loses no write, and a
