@@ -15,6 +15,8 @@
 #include "app/app.hpp"
 #include "core/settings_codec.hpp"
 #include "platform/sdl/png_header.hpp"
+#include "platform/sdl/window_blit.hpp"
+#include "platform/surface_fit.hpp"
 #include "sdl_test_support.hpp"
 #include "shell/rate_init.hpp"
 
@@ -346,6 +348,103 @@ TEST_F(Program, AScriptDrivesTheAppInAWindow) {
   ASSERT_TRUE(size);
   EXPECT_GT(size->width, 0u);
   EXPECT_GT(png.size(), 10000u);  // a drawn screen, not a blank one
+}
+
+// A window that SDL's software renderer would draw is drawn by the host on a surface of its own
+// and sent to the display only where frames change: over the main screen's first steps (the
+// pop-in, the wobbling share button) and a question opened and answered, what the window shows
+// is at every step the whole surface scaled into it, while far fewer pixels are sent than a
+// whole window a frame. Run in a child process (the X libraries' own allocations are not ours
+// to check for leaks), which reports its figures through a pipe.
+TEST(WindowSentWhereItChanged, ShowsTheWholeSurfaceScaledAtEveryStep) {
+  const std::string xvfb = find_xvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server(xvfb);
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  TempDir storage("window-blit");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    SdlHostOptions o;
+    o.display = Size{720, 1280};
+    o.assets_dir = HEARTFILL_ASSETS;
+    o.storage_dir = storage.str();
+    o.ads = AdsMode::none;
+    o.log = [](const std::string&) {};
+    std::string error;
+    std::unique_ptr<SdlHost> host = SdlHost::create(o, error);
+    long long steps = 0, compared = 0, differing = -1, width = 0, height = 0;
+    if (host) {
+      differing = 0;
+      Runtime rt(*host, load_sprites(HEARTFILL_ASSETS), make_rooms(), make_app_state());
+      host->attach(rt);
+      rt.seed(1);
+      rt.start();
+      for (; steps < 150; ++steps) {
+        if (steps == 90) host->ask_question("Rate us?");
+        if (steps == 120) host->answer_question(false);
+        rt.step();
+        const std::optional<SurfacePixels> shown = host->window_pixels();
+        const std::optional<SurfacePixels> drawn = host->pixels();
+        if (!shown || !drawn) continue;
+        width = shown->width, height = shown->height;
+        // The whole surface scaled into a window of that size at once.
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint32_t*>(drawn->argb.data()), drawn->width, drawn->height, 32,
+            4 * drawn->width, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, shown->width, shown->height, 32,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+        sdl::WindowBlit whole;
+        whole.show(from, to,
+                   fit_surface(Size{double(shown->width), double(shown->height)},
+                               Size{double(drawn->width), double(drawn->height)}),
+                   {}, true);
+        const SurfacePixels expected = [&] {
+          SurfacePixels p;
+          p.width = to->w;
+          p.height = to->h;
+          for (int y = 0; y < to->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(to->pixels) + y * to->pitch);
+            p.argb.insert(p.argb.end(), row, row + to->w);
+          }
+          return p;
+        }();
+        SDL_FreeSurface(to);
+        SDL_FreeSurface(from);
+        differing += expected.argb != shown->argb;
+        ++compared;
+      }
+      const RenderStats st = host->render_stats();
+      const std::string figures =
+          std::to_string(compared) + " " + std::to_string(differing) + " " +
+          std::to_string(st.window_pixels_sent) + " " +
+          std::to_string(static_cast<long long>(st.presents) * width * height) + "\n";
+      if (::write(fds[1], figures.data(), figures.size()) < 0) ::_exit(2);
+    }
+    ::_exit(host ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string figures;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) figures.append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window did not open";
+  std::istringstream in(figures);
+  long long compared = 0, differing = 0, sent = 0, whole_windows = 0;
+  ASSERT_TRUE(in >> compared >> differing >> sent >> whole_windows) << figures;
+  EXPECT_GT(compared, 100);
+  EXPECT_EQ(differing, 0) << "of " << compared << " steps";
+  EXPECT_GT(sent, 0);
+  EXPECT_LT(sent * 3, whole_windows);
 }
 
 // --frame-times in a window: a line a step of the script, each step's cost with its present

@@ -962,9 +962,19 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
   const bool covered =
       !list.commands.empty() && covers_surface(list.commands.front(), list.transform);
   if (!whole && !areas.empty()) ++counters_.partial_frames;
+  last_areas_.clear();
+  if (whole) {
+    // A whole frame clears the whole target, the port or not.
+    SDL_Rect all{0, 0, 0, 0};
+    SDL_GetRendererOutputSize(renderer_, &all.w, &all.h);
+    last_areas_.push_back(all);
+  }
   for (const SDL_Rect& a : areas) {
     SDL_Rect area;
-    if (SDL_IntersectRect(&a, &port, &area)) draw_area(area, whole, covered, list, over);
+    if (SDL_IntersectRect(&a, &port, &area)) {
+      draw_area(area, whole, covered, list, over);
+      if (!whole) last_areas_.push_back(area);
+    }
   }
   clip_ = port;
   SDL_RenderSetClipRect(renderer_, &port);

@@ -74,6 +74,8 @@ class DrawRenderer {
   void render(const DrawList& list, const std::vector<DrawCmd>& over = {});
   // The next frame is drawn whole (the target was changed by someone else, or a picture).
   void invalidate() { whole_ = true; }
+  // The target pixels the last render() drew again (the whole target for a whole frame).
+  const std::vector<SDL_Rect>& last_areas() const { return last_areas_; }
   // Tests: rounded rectangles drawn as blended triangles every time (false), not copied from a
   // texture made once for each shape (true, the default), to compare the two.
   void round_textures(bool on) { round_textures_ = on; }
@@ -230,6 +232,7 @@ class DrawRenderer {
   std::vector<DrawCmd> drawn_;
   ViewTransform drawn_transform_;
   bool whole_ = true;
+  std::vector<SDL_Rect> last_areas_;
   std::uint64_t rastered_in_frame_ = 0;  // the frame of the last variant rastered
 };
 

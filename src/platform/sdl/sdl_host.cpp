@@ -23,6 +23,7 @@
 #include "platform/sdl/picture_decoder.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
+#include "platform/sdl/window_blit.hpp"
 #include "platform/sdl/window_shape.hpp"
 #include "platform/surface_fit.hpp"
 
@@ -89,6 +90,22 @@ std::optional<int> app_key(SDL_Keycode k) {
   }
 }
 
+// An ARGB8888 surface's pixels.
+SurfacePixels surface_pixels_of(SDL_Surface* s) {
+  SurfacePixels p;
+  p.width = s->w;
+  p.height = s->h;
+  p.argb.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    std::copy(row, row + s->w, p.argb.begin() + static_cast<std::ptrdiff_t>(y) * s->w);
+  }
+  SDL_UnlockSurface(s);
+  return p;
+}
+
 }  // namespace
 
 struct SdlHost::Impl {
@@ -98,12 +115,20 @@ struct SdlHost::Impl {
   Uint32 subsystem_flags = 0;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* target = nullptr;   // window: the rendering surface
-  SDL_Surface* surface = nullptr;  // off-screen: the rendering surface, over surface_pixels
+  SDL_Texture* target = nullptr;  // window: the rendering surface
+  // Off-screen and blit_window: the rendering surface, over surface_pixels.
+  SDL_Surface* surface = nullptr;
   // Its pixels, kept across sizes that fit in them (allocated for the display's shape too, which
   // is where an app fits its surface after the size it starts with), so that a new size reuses
   // memory already in use rather than fresh pages.
   std::unique_ptr<Uint32[]> surface_pixels;
+  // A window SDL would draw with its software renderer: drawn on a surface of ours as off-screen
+  // and shown by WindowBlit, only where frames change. `shown_in` is the window surface last
+  // written (a new one is written whole).
+  bool blit_window = false;
+  sdl::WindowBlit window_blit;
+  SDL_Surface* shown_in = nullptr;
+  std::uint64_t window_pixels_sent = 0;
   std::size_t surface_capacity = 0;  // in pixels
   int surface_w = 0, surface_h = 0;
   Size display;
@@ -195,6 +220,22 @@ struct SdlHost::Impl {
     if (subsystems && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
+  // blit_window: the areas the frame drew again, scaled into the window's surface and sent.
+  void show_in_window(bool whole) {
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (!shown || !surface || !sdl::WindowBlit::writes(shown)) return;
+    const SurfaceFit fit =
+        fit_surface(Size{static_cast<double>(shown->w), static_cast<double>(shown->h)},
+                    Size{static_cast<double>(surface_w), static_cast<double>(surface_h)});
+    const std::vector<SDL_Rect> rects =
+        window_blit.show(surface, shown, fit, draw->last_areas(), whole || shown != shown_in);
+    shown_in = shown;
+    for (const SDL_Rect& r : rects)
+      window_pixels_sent += static_cast<std::uint64_t>(r.w) * static_cast<std::uint64_t>(r.h);
+    if (!rects.empty())
+      SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+  }
+
   void make_draw() {
     draw = std::make_unique<sdl::DrawRenderer>(renderer, *fonts, *rasters,
                                                [this](const std::string& l) { log(l); });
@@ -208,7 +249,7 @@ struct SdlHost::Impl {
     w = std::clamp(w, 1, static_cast<int>(max_surface_side));
     h = std::clamp(h, 1, static_cast<int>(max_surface_side));
     if (w == surface_w && h == surface_h && (surface || target)) return true;
-    if (options.offscreen) {
+    if (options.offscreen || blit_window) {
       // The software renderer draws on one surface; a new size needs a new renderer, and the
       // textures go with the old one.
       if (draw) {
@@ -276,7 +317,7 @@ struct SdlHost::Impl {
   // Reads the rendering surface as last drawn.
   SDL_Surface* read_surface() {
     if (!presented) return nullptr;
-    if (options.offscreen) {
+    if (options.offscreen || blit_window) {
       if (!surface) return nullptr;
       SDL_RenderFlush(renderer);
       return SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -298,15 +339,24 @@ struct SdlHost::Impl {
   }
 
   // A point of the real window (in window points) as a pixel of the reported window.
+  // The real window's size in pixels.
+  void window_pixels(int& w, int& h) {
+    if (blit_window) {
+      SDL_GetWindowSizeInPixels(window, &w, &h);
+    } else {
+      SDL_GetRendererOutputSize(renderer, &w, &h);
+    }
+  }
+
   void to_app_window(double x, double y, double& ax, double& ay) {
-    if (options.offscreen || !window || !renderer) {
+    if (options.offscreen || !window || (!renderer && !blit_window)) {
       ax = x;
       ay = y;
       return;
     }
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    window_pixels(ow, oh);
     const double px = ww > 0 ? x * ow / ww : x;
     const double py = wh > 0 ? y * oh / wh : y;
     // Out of the real window's fit of the surface, into the reported window's.
@@ -540,6 +590,18 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
       error = std::string("cannot draw in the window: ") + SDL_GetError();
       return nullptr;
     }
+    // SDL's software renderer in a window scales the whole surface into it and sends the whole
+    // window to the display every frame (two thirds of a frame's cost); drawn on a surface of
+    // ours instead, a frame is sent only where it changed.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(m.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+      SDL_Surface* shown = SDL_GetWindowSurface(m.window);
+      if (sdl::WindowBlit::writes(shown)) {
+        SDL_DestroyRenderer(m.renderer);
+        m.renderer = nullptr;
+        m.blit_window = true;
+      }
+    }
   }
 
   std::string folder = options.storage_dir;
@@ -755,13 +817,20 @@ void SdlHost::present(const DrawList& list) {
   m.shown_over = std::move(over);
   // The target no longer shows what the renderer drew last: drawn whole.
   if (m.dirty || m.whole_frames) m.draw->invalidate();
+  const bool was_dirty = m.dirty;
   m.dirty = false;
   ++m.presents;
-  if (!m.options.offscreen) SDL_SetRenderTarget(m.renderer, m.target);
+  const bool whole_window = was_dirty;
+  if (m.target) SDL_SetRenderTarget(m.renderer, m.target);
   m.draw->render(list, m.shown_over);
   m.presented = true;
   if (m.options.offscreen) {
     SDL_RenderFlush(m.renderer);
+    return;
+  }
+  if (m.blit_window) {
+    SDL_RenderFlush(m.renderer);
+    m.show_in_window(whole_window);
     return;
   }
   SDL_SetRenderTarget(m.renderer, nullptr);
@@ -770,7 +839,7 @@ void SdlHost::present(const DrawList& list) {
   SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
   SDL_RenderClear(m.renderer);
   int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
+  m.window_pixels(ow, oh);
   const SurfaceFit fit =
       fit_surface(Size{static_cast<double>(ow), static_cast<double>(oh)},
                   Size{static_cast<double>(m.surface_w), static_cast<double>(m.surface_h)});
@@ -805,20 +874,19 @@ bool SdlHost::save_png(const std::string& path) {
   return true;
 }
 
+std::optional<SurfacePixels> SdlHost::window_pixels() {
+  if (!impl_->blit_window || !impl_->shown_in) return std::nullopt;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(impl_->shown_in, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!s) return std::nullopt;
+  SurfacePixels p = surface_pixels_of(s);
+  SDL_FreeSurface(s);
+  return p;
+}
+
 std::optional<SurfacePixels> SdlHost::pixels() {
   SDL_Surface* s = impl_->read_surface();
   if (!s) return std::nullopt;
-  SurfacePixels p;
-  p.width = s->w;
-  p.height = s->h;
-  p.argb.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
-  SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
-    std::copy(row, row + s->w, p.argb.begin() + static_cast<std::ptrdiff_t>(y) * s->w);
-  }
-  SDL_UnlockSurface(s);
+  SurfacePixels p = surface_pixels_of(s);
   SDL_FreeSurface(s);
   return p;
 }
@@ -878,6 +946,7 @@ RenderStats SdlHost::render_stats() const {
   }
   r.art_made_ahead = impl_->rasters->taken_ahead();
   r.presents = impl_->presents;
+  r.window_pixels_sent = impl_->window_pixels_sent;
   r.unchanged = impl_->unchanged;
   return r;
 }

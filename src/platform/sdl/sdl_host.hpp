@@ -72,6 +72,7 @@ struct RenderStats {
   std::uint64_t turned_made = 0;     // textures of turned sprites made
   std::uint64_t partial_frames = 0;  // frames drawn again only where they changed
   std::uint64_t rounds_made = 0;     // textures of rounded rectangles (cards, buttons) made
+  std::uint64_t window_pixels_sent = 0;  // window pixels sent to the display by the host itself
 };
 
 // The rendering surface's pixels, 0xAARRGGBB, row after row.
@@ -130,6 +131,9 @@ class SdlHost : public Host {
   // --- tests and the benchmark ---
   // The rendering surface as last presented (the question panel included).
   std::optional<SurfacePixels> pixels();
+  // What the window shows, where the host writes the window's pixels itself (a window SDL's
+  // software renderer would draw); nothing otherwise.
+  std::optional<SurfacePixels> window_pixels();
   RenderStats render_stats() const;
   // The benchmark's floor: one opaque copy of a surface-sized texture onto a surface of the
   // rendering surface's size, by a software renderer of its own (the rendering surface and the

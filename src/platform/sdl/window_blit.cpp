@@ -1,0 +1,103 @@
+#include "platform/sdl/window_blit.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace heartfill::sdl {
+
+namespace {
+
+// Red and blue, then green, mixed by `w` out of 256 (two channels a multiply).
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  const std::uint32_t rb = (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const std::uint32_t g = (((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  return rb | g;
+}
+
+}  // namespace
+
+bool WindowBlit::writes(const SDL_Surface* s) {
+  return s && (s->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+               s->format->format == SDL_PIXELFORMAT_RGB888);
+}
+
+std::vector<SDL_Rect> WindowBlit::show(SDL_Surface* from, SDL_Surface* to, const SurfaceFit& fit,
+                                       const std::vector<SDL_Rect>& areas, bool whole) {
+  const bool moved = from->w != from_w_ || from->h != from_h_ || to->w != to_w_ || to->h != to_h_ ||
+                     fit.scale != fit_.scale || fit.x != fit_.x || fit.y != fit_.y;
+  if (moved) {
+    from_w_ = from->w, from_h_ = from->h, to_w_ = to->w, to_h_ = to->h;
+    fit_ = fit;
+    const int x0 = std::clamp(static_cast<int>(std::lround(fit.x)), 0, to->w);
+    const int y0 = std::clamp(static_cast<int>(std::lround(fit.y)), 0, to->h);
+    const int x1 =
+        std::clamp(static_cast<int>(std::lround(fit.x + from->w * fit.scale)), x0, to->w);
+    const int y1 =
+        std::clamp(static_cast<int>(std::lround(fit.y + from->h * fit.scale)), y0, to->h);
+    fitted_ = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    // The window pixel's centre, back in the surface, between the centres of two pixels.
+    auto taps = [&](int count, int size, double origin) {
+      std::vector<Tap> out(static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) {
+        const double u = (i + 0.5 - origin) / fit.scale - 0.5;
+        const double f = std::floor(u);
+        Tap& t = out[static_cast<std::size_t>(i)];
+        t.first = std::clamp(static_cast<int>(f), 0, size - 1);
+        t.second = std::clamp(static_cast<int>(f) + 1, 0, size - 1);
+        t.weight = std::clamp(static_cast<int>(std::lround((u - f) * 256)), 0, 256);
+      }
+      return out;
+    };
+    columns_ = taps(to->w, from->w, fit.x);
+    rows_ = taps(to->h, from->h, fit.y);
+  }
+  std::vector<SDL_Rect> written;
+  if (whole || moved) {
+    SDL_FillRect(to, nullptr, SDL_MapRGB(to->format, 0, 0, 0));
+    scale(from, to, fitted_);
+    written.push_back(SDL_Rect{0, 0, to->w, to->h});
+    return written;
+  }
+  // A window pixel mixes surface pixels up to one away from its centre's: an area reaches
+  // that much further, and a pixel more for the rounding.
+  const int reach = static_cast<int>(std::ceil(fit.scale)) + 1;
+  for (const SDL_Rect& a : areas) {
+    const int x0 = static_cast<int>(std::floor(fit.x + a.x * fit.scale)) - reach;
+    const int y0 = static_cast<int>(std::floor(fit.y + a.y * fit.scale)) - reach;
+    const int x1 = static_cast<int>(std::ceil(fit.x + (a.x + a.w) * fit.scale)) + reach;
+    const int y1 = static_cast<int>(std::ceil(fit.y + (a.y + a.h) * fit.scale)) + reach;
+    const SDL_Rect wide{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect dst;
+    if (a.w <= 0 || a.h <= 0 || !SDL_IntersectRect(&wide, &fitted_, &dst)) continue;
+    scale(from, to, dst);
+    written.push_back(dst);
+  }
+  return written;
+}
+
+void WindowBlit::scale(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& dst) const {
+  if (dst.w <= 0 || dst.h <= 0) return;
+  SDL_LockSurface(from);
+  SDL_LockSurface(to);
+  const auto* src = static_cast<const std::uint8_t*>(from->pixels);
+  auto* out = static_cast<std::uint8_t*>(to->pixels);
+  for (int y = dst.y; y < dst.y + dst.h; ++y) {
+    const Tap& r = rows_[static_cast<std::size_t>(y)];
+    const auto* upper = reinterpret_cast<const std::uint32_t*>(src + r.first * from->pitch);
+    const auto* lower = reinterpret_cast<const std::uint32_t*>(src + r.second * from->pitch);
+    auto* row = reinterpret_cast<std::uint32_t*>(out + y * to->pitch);
+    const auto wy = static_cast<std::uint32_t>(r.weight);
+    for (int x = dst.x; x < dst.x + dst.w; ++x) {
+      const Tap& c = columns_[static_cast<std::size_t>(x)];
+      const auto wx = static_cast<std::uint32_t>(c.weight);
+      const std::uint32_t top = mix(upper[c.first], upper[c.second], wx);
+      const std::uint32_t bottom = mix(lower[c.first], lower[c.second], wx);
+      row[x] = mix(top, bottom, wy) | 0xFF000000u;
+    }
+  }
+  SDL_UnlockSurface(to);
+  SDL_UnlockSurface(from);
+}
+
+}  // namespace heartfill::sdl
