@@ -176,6 +176,64 @@ PixelLook look_of(SDL_Surface* s) {
   return look;
 }
 
+std::optional<std::vector<ShownBlock>> shown_blocks(SDL_Surface* s) {
+  constexpr std::int64_t min_pixels = 256 * 256;
+  if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+      static_cast<std::int64_t>(s->w) * s->h < min_pixels)
+    return std::nullopt;
+  std::vector<ShownBlock> shown;
+  int blocks = 0;
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  for (int y = 0; y < s->h; y += block_side)
+    for (int x = 0; x < s->w; x += block_side) {
+      ++blocks;
+      const int bw = std::min(block_side, s->w - x), bh = std::min(block_side, s->h - y);
+      bool any = false;
+      for (int row = y; row < y + bh && !any; ++row) {
+        const auto* p =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                            static_cast<std::ptrdiff_t>(row) * s->pitch) +
+            x;
+        for (int k = 0; k < bw && !any; ++k) any = (p[k] >> 24) != 0;
+      }
+      if (!any) continue;
+      SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
+      SDL_Rect from{x, y, bw, bh};
+      if (!block || SDL_BlitSurface(s, &from, block, nullptr) != 0) {
+        SDL_FreeSurface(block);
+        free_blocks(shown);
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        return std::nullopt;
+      }
+      shown.push_back(ShownBlock{x, y, block});
+    }
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+  if (4 * static_cast<int>(shown.size()) > 3 * blocks) {
+    free_blocks(shown);
+    return std::nullopt;
+  }
+  return shown;
+}
+
+SDL_Surface* join_blocks(const std::vector<ShownBlock>& blocks, int w, int h) {
+  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!whole) return nullptr;
+  for (const ShownBlock& b : blocks) {
+    SDL_Rect at{b.x, b.y, b.pixels->w, b.pixels->h};
+    // As they are, whatever an earlier copy of them modulated.
+    SDL_SetSurfaceColorMod(b.pixels, 255, 255, 255);
+    SDL_SetSurfaceAlphaMod(b.pixels, 255);
+    SDL_SetSurfaceBlendMode(b.pixels, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(b.pixels, nullptr, whole, &at);
+  }
+  return whole;
+}
+
+void free_blocks(std::vector<ShownBlock>& blocks) {
+  for (ShownBlock& b : blocks) SDL_FreeSurface(b.pixels);
+  blocks.clear();
+}
+
 ArtRasters::ArtRasters(std::string art_dir, LogSink log)
     : art_dir_(std::move(art_dir)), log_(std::move(log)) {}
 
@@ -186,7 +244,10 @@ ArtRasters::~ArtRasters() {
   }
   work_.notify_all();
   for (std::thread& t : workers_) t.join();
-  for (auto& [key, job] : jobs_) SDL_FreeSurface(job->result);
+  for (auto& [key, job] : jobs_) {
+    SDL_FreeSurface(job->result);
+    free_blocks(job->blocks);
+  }
 }
 
 void ArtRasters::fail(const std::string& file, const std::string& why) {
@@ -224,7 +285,8 @@ ArtRasters::Job* ArtRasters::want(const std::string& file, const SpriteInfo& inf
     job->w = w;
     job->h = h;
     order_.push_back(job.get());
-  } else if (job->state == Job::State::done && !job->result && job->uses <= 0) {
+  } else if (job->state == Job::State::done && !job->result && job->blocks.empty() &&
+             job->uses <= 0) {
     // Taken (or given up) before: rastered again.
     job->state = Job::State::queued;
     job->error.clear();
@@ -266,6 +328,7 @@ void ArtRasters::prepare_surface(int w, int h) {
       if (job->state == Job::State::queued) job->state = Job::State::done;
       SDL_FreeSurface(job->result);
       job->result = nullptr;
+      free_blocks(job->blocks);
     }
     const std::size_t before = order_.size();
     for (std::size_t i = 0; i < sprites_->size(); ++i) {
@@ -296,14 +359,23 @@ void ArtRasters::run(Job& job) {
   std::string error;
   SDL_Surface* s = raster_frame(*job.bytes, job.info, job.w, job.h, error);
   const PixelLook look = look_of(s);
+  // A mostly clear picture is cut into its shown blocks here, off the frame loop, if it goes to
+  // one frame only (a labelled frame is drawn on whole).
+  std::optional<std::vector<ShownBlock>> blocks;
+  if (s && blocks_ && !look.opaque && !job.info.labels) blocks = shown_blocks(s);
   std::lock_guard<std::mutex> lock(mutex_);
   job.state = Job::State::done;
   job.error = std::move(error);
   job.look = look;
-  if (job.uses > 0) {
-    job.result = s;
-  } else {
+  if (job.uses <= 0) {
     SDL_FreeSurface(s);  // given up while it was being made
+    if (blocks) free_blocks(*blocks);
+  } else if (blocks && job.uses == 1) {
+    SDL_FreeSurface(s);
+    job.blocks = std::move(*blocks);
+  } else {
+    if (blocks) free_blocks(*blocks);
+    job.result = s;
   }
 }
 
@@ -346,18 +418,21 @@ void ArtRasters::wait_all() {
   });
 }
 
-SDL_Surface* ArtRasters::take(const SpriteInfo& info, int frame, int w, int h, PixelLook* look) {
+Raster ArtRasters::take(const SpriteInfo& info, int frame, int w, int h) {
+  Raster r;
+  r.w = w;
+  r.h = h;
   const std::string* file = frame_file(info, frame);
-  if (!file) return nullptr;
+  if (!file) return r;
   auto it = jobs_.find(Key{*file, w, h});
   if (it == jobs_.end() || it->second->uses <= 0) {
     const std::string* bytes = bytes_of(*file);
-    if (!bytes) return nullptr;
+    if (!bytes) return r;
     std::string error;
-    SDL_Surface* s = raster_frame(*bytes, info, w, h, error);
-    if (!s) fail(*file, "cannot rasterise " + *file + ": " + error);
-    if (s && look) *look = look_of(s);
-    return s;
+    r.surface = raster_frame(*bytes, info, w, h, error);
+    if (!r.surface) fail(*file, "cannot rasterise " + *file + ": " + error);
+    r.look = look_of(r.surface);
+    return r;
   }
   Job& job = *it->second;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -371,17 +446,23 @@ SDL_Surface* ArtRasters::take(const SpriteInfo& info, int frame, int w, int h, P
     done_.wait(lock, [&] { return job.state == Job::State::done; });
     ++taken_ahead_;
   }
-  if (!job.result) {
+  if (!job.result && job.blocks.empty()) {
     const std::string why = job.error;
     lock.unlock();
     fail(*file, "cannot rasterise " + *file + ": " + why);
-    return nullptr;
+    return r;
   }
-  if (look) *look = job.look;
+  r.look = job.look;
+  if (!job.blocks.empty()) {
+    r.blocks = std::move(job.blocks);
+    job.blocks.clear();
+    job.uses = 0;
+    return r;
+  }
   // The last frame to use it takes the raster itself; earlier ones a copy.
-  SDL_Surface* s = --job.uses > 0 ? SDL_DuplicateSurface(job.result) : job.result;
+  r.surface = --job.uses > 0 ? SDL_DuplicateSurface(job.result) : job.result;
   if (job.uses <= 0) job.result = nullptr;
-  return s;
+  return r;
 }
 
 }  // namespace heartfill::sdl

@@ -14,11 +14,13 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -44,6 +46,32 @@ struct PixelLook {
 };
 PixelLook look_of(SDL_Surface* s);
 
+// A block of a picture that shows anything: where it lies in the picture and its pixels
+// (ARGB8888, owned by whoever holds the block).
+struct ShownBlock {
+  int x = 0, y = 0;
+  SDL_Surface* pixels = nullptr;
+};
+// The blocks (block_side square, the last ones of a row or column smaller) of a large picture
+// that show anything, when at least a quarter show nothing: a mostly clear picture (scattered
+// decoration) is then held and drawn as these alone. Nothing for a small or mostly shown
+// picture, or when memory runs out. Safe on any thread; `s` is unchanged.
+inline constexpr int block_side = 64;
+std::optional<std::vector<ShownBlock>> shown_blocks(SDL_Surface* s);
+// The w x h picture the blocks were cut from, clear where none lies (nullptr without memory).
+SDL_Surface* join_blocks(const std::vector<ShownBlock>& blocks, int w, int h);
+void free_blocks(std::vector<ShownBlock>& blocks);
+
+// A frame's raster as taken from the pool: its pixels whole, or only the blocks that show
+// anything (then `surface` is null), and what they show.
+struct Raster {
+  SDL_Surface* surface = nullptr;
+  std::vector<ShownBlock> blocks;
+  int w = 0, h = 0;
+  PixelLook look;
+  bool ok() const { return surface || !blocks.empty(); }
+};
+
 class ArtRasters {
  public:
   ArtRasters(std::string art_dir, LogSink log);
@@ -56,10 +84,13 @@ class ArtRasters {
   void prepare(const SpriteTable& sprites);
   // A rendering surface of w x h was made: the art drawn over it is queued at that size, first.
   void prepare_surface(int w, int h);
-  // The frame at w x h, a surface the caller owns: the raster made ahead when there is one
-  // (waited for if a worker is on it), otherwise made now. nullptr, logged once, on failure.
-  // `look`, when given, receives what the raster shows.
-  SDL_Surface* take(const SpriteInfo& info, int frame, int w, int h, PixelLook* look = nullptr);
+  // Whether a mostly clear raster of one frame's use may be handed over as its shown blocks
+  // (cut on the worker), for a renderer that draws from pixels; off by default.
+  void hand_over_blocks(bool yes) { blocks_ = yes; }
+  // The frame at w x h, which the caller owns: the raster made ahead when there is one (waited
+  // for if a worker is on it), otherwise made now; a labelled frame's always whole. Empty,
+  // logged once, on failure.
+  Raster take(const SpriteInfo& info, int frame, int w, int h);
   // Waits until the workers have rastered every queued frame (tests, the benchmark).
   void wait_all();
   // Rasters taken that were made ahead by a worker.
@@ -73,6 +104,7 @@ class ArtRasters {
     int uses = 0;  // frames still to take it
     enum class State { queued, running, done } state = State::queued;
     SDL_Surface* result = nullptr;
+    std::vector<ShownBlock> blocks;  // instead of result: its shown blocks
     PixelLook look;
     std::string error;
   };
@@ -104,6 +136,7 @@ class ArtRasters {
   std::condition_variable work_;
   std::vector<std::thread> workers_;
   std::uint64_t taken_ahead_ = 0;
+  std::atomic<bool> blocks_{false};
 };
 
 }  // namespace heartfill::sdl

@@ -27,10 +27,6 @@ constexpr std::size_t max_turned = 160;
 // Rounded rectangles' textures kept: a question card with its shadow, rim and two buttons in
 // both looks takes eight.
 constexpr std::size_t max_rounds = 32;
-// Pictures of at least this many pixels that are not opaque are kept as blocks of tile_side
-// square, those that show nothing left out, when at least a quarter of them show nothing.
-constexpr std::int64_t tiled_min_pixels = 256 * 256;
-constexpr int tile_side = 64;
 // A line wider than the surface by more than this many pixels is rendered only for the part on
 // the surface, with this margin of pixels on either side.
 constexpr double piece_margin = 64;
@@ -168,19 +164,18 @@ DrawRenderer::~DrawRenderer() {
 
 // --- textures ----------------------------------------------------------------------------
 
-SDL_Surface* DrawRenderer::make_frame_surface(const SpriteInfo& info, int frame, int w, int h,
-                                              std::optional<PixelLook>* look) {
-  PixelLook raster_look;
-  SDL_Surface* s = rasters_.take(info, frame, w, h, &raster_look);
-  if (!s) return nullptr;
-  // A composed label changes what the raster showed.
-  if (info.labels) {
-    compose_label(s, info, frame);
+Raster DrawRenderer::make_frame_raster(const SpriteInfo& info, int frame, int w, int h,
+                                       std::optional<PixelLook>* look) {
+  Raster r = rasters_.take(info, frame, w, h);
+  if (!r.ok()) return r;
+  // A composed label changes what the raster showed (a labelled frame comes whole).
+  if (info.labels && r.surface) {
+    compose_label(r.surface, info, frame);
   } else if (look) {
-    *look = raster_look;
+    *look = r.look;
   }
   ++counters_.art_rasterised;
-  return s;
+  return r;
 }
 
 void DrawRenderer::compose_label(SDL_Surface* face, const SpriteInfo& info, int frame) {
@@ -251,58 +246,17 @@ DrawRenderer::Tex DrawRenderer::adopt_tex(SDL_Surface* s, const std::optional<Pi
 }
 
 void DrawRenderer::keep_shown_blocks(Tex& t) {
-  SDL_Surface* s = t.pixels;
-  if (!s || static_cast<std::int64_t>(s->w) * s->h < tiled_min_pixels) return;
-  std::vector<Tile> shown;
-  int blocks = 0;
-  auto drop = [&] {
-    for (Tile& tile : shown) SDL_FreeSurface(tile.pixels);
-  };
-  for (int y = 0; y < s->h; y += tile_side)
-    for (int x = 0; x < s->w; x += tile_side) {
-      ++blocks;
-      const int bw = std::min(tile_side, s->w - x), bh = std::min(tile_side, s->h - y);
-      bool any = false;
-      for (int row = y; row < y + bh && !any; ++row) {
-        const auto* p =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                            static_cast<std::ptrdiff_t>(row) * s->pitch) +
-            x;
-        for (int k = 0; k < bw; ++k) any = any || (p[k] >> 24) != 0;
-      }
-      if (!any) continue;
-      SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
-      SDL_Rect from{x, y, bw, bh};
-      if (!block || SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE) != 0 ||
-          SDL_BlitSurface(s, &from, block, nullptr) != 0) {
-        SDL_FreeSurface(block);
-        drop();
-        return;  // kept whole
-      }
-      shown.push_back(Tile{x, y, block});
-    }
-  if (4 * static_cast<int>(shown.size()) > 3 * blocks) {
-    drop();
-    return;
-  }
-  SDL_FreeSurface(s);
+  auto blocks = shown_blocks(t.pixels);
+  if (!blocks) return;
+  SDL_FreeSurface(t.pixels);
   t.pixels = nullptr;
-  t.tiles = std::move(shown);
+  t.tiles = std::move(*blocks);
 }
 
 SDL_Texture* DrawRenderer::texture_of(Tex& t) {
   if (!t.texture && !t.tiles.empty()) {
     // A texture for a scaled or turned copy: the blocks put together again, the rest clear.
-    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, t.w, t.h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (whole) {
-      for (Tile& tile : t.tiles) {
-        SDL_Rect at{tile.x, tile.y, tile.pixels->w, tile.pixels->h};
-        // As they are, whatever an earlier copy of them modulated.
-        SDL_SetSurfaceColorMod(tile.pixels, 255, 255, 255);
-        SDL_SetSurfaceAlphaMod(tile.pixels, 255);
-        SDL_SetSurfaceBlendMode(tile.pixels, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(tile.pixels, nullptr, whole, &at);
-      }
+    if (SDL_Surface* whole = join_blocks(t.tiles, t.w, t.h)) {
       t.texture = SDL_CreateTextureFromSurface(renderer_, whole);
       SDL_FreeSurface(whole);
       if (t.texture) SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
@@ -335,8 +289,7 @@ void DrawRenderer::set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_Blen
 void DrawRenderer::release(Tex& t) {
   if (t.texture) SDL_DestroyTexture(t.texture);
   if (t.pixels) SDL_FreeSurface(t.pixels);
-  for (Tile& tile : t.tiles) SDL_FreeSurface(tile.pixels);
-  t.tiles.clear();
+  free_blocks(t.tiles);
   t.texture = nullptr;
   t.pixels = nullptr;
 }
@@ -351,11 +304,22 @@ DrawRenderer::Tex* DrawRenderer::frame_texture(SpriteId spr, int frame, int w, i
   Tex t;
   if (info && w > 0 && h > 0 && w <= max_texture_side && h <= max_texture_side) {
     std::optional<PixelLook> look;
-    if (SDL_Surface* s = make_frame_surface(*info, frame, w, h, &look)) {
-      t = adopt_tex(s, look);
-      if (t.ok())
-        looks_.try_emplace(look_key(spr, frame), Look{t.opaque, t.solid, t.solid_colour, frame_});
+    Raster r = make_frame_raster(*info, frame, w, h, &look);
+    if (r.surface) {
+      t = adopt_tex(r.surface, look);
+    } else if (!r.blocks.empty()) {
+      t.w = r.w;
+      t.h = r.h;
+      t.opaque = t.solid = false;
+      t.tiles = std::move(r.blocks);
+      if (!direct_) {
+        // Only a texture can be drawn.
+        texture_of(t);
+        free_blocks(t.tiles);
+      }
     }
+    if (t.ok())
+      looks_.try_emplace(look_key(spr, frame), Look{t.opaque, t.solid, t.solid_colour, frame_});
   }
   // A frame that cannot be made is remembered too, so it is not tried again every frame.
   t.pinned = pinned;
@@ -612,7 +576,11 @@ DrawRenderer::Tex* DrawRenderer::turned_texture(SpriteId spr, int frame, const S
   SDL_Surface* source = upright.pixels;
   if (!source) {
     SDL_Surface*& kept = upright_[key];
-    if (!kept) kept = make_frame_surface(info, frame, upright.w, upright.h);
+    if (!kept) {
+      Raster r = make_frame_raster(info, frame, upright.w, upright.h);
+      kept = r.surface ? r.surface : join_blocks(r.blocks, r.w, r.h);
+      if (!r.surface) free_blocks(r.blocks);
+    }
     source = kept;
   }
   SDL_Surface* out =
@@ -675,7 +643,7 @@ void DrawRenderer::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
       blit(t.pixels, from, x0 + from.x, y0 + from.y);
       return;
     }
-    for (Tile& tile : t.tiles) {
+    for (ShownBlock& tile : t.tiles) {
       const SDL_Rect block{tile.x, tile.y, tile.pixels->w, tile.pixels->h};
       SDL_Rect part;
       if (!SDL_IntersectRect(&block, &from, &part)) continue;

@@ -93,14 +93,10 @@ class DrawRenderer {
   // a texture of them is made when a copy first needs one (scaled, turned, mirrored). Copies
   // take the colour, alpha and blending last set with set_mods. A large picture that is mostly
   // clear (the backdrop's scattered decoration) keeps only its blocks that show anything.
-  struct Tile {
-    int x = 0, y = 0;  // where the block lies in the picture
-    SDL_Surface* pixels = nullptr;
-  };
   struct Tex {
     SDL_Texture* texture = nullptr;
     SDL_Surface* pixels = nullptr;  // ARGB8888, owned
-    std::vector<Tile> tiles;        // instead of pixels: the blocks that show anything, owned
+    std::vector<ShownBlock> tiles;  // instead of pixels: the blocks that show anything, owned
     Uint8 mod_r = 255, mod_g = 255, mod_b = 255, mod_a = 255;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     bool ok() const { return texture || pixels || !tiles.empty(); }
@@ -176,9 +172,10 @@ class DrawRenderer {
   void trim_text(std::uint64_t room);
 
   Tex* frame_texture(SpriteId spr, int frame, int w, int h, bool pinned);
-  // `look`, when given, receives what the pixels show if that is known without a look at them.
-  SDL_Surface* make_frame_surface(const SpriteInfo& info, int frame, int w, int h,
-                                  std::optional<PixelLook>* look = nullptr);
+  // The frame's raster with its label composed in; `look` is what the raster shows unless the
+  // label changed it (then unknown).
+  Raster make_frame_raster(const SpriteInfo& info, int frame, int w, int h,
+                           std::optional<PixelLook>* look = nullptr);
   // Draws the frame's label (the manifest's labels=) into its rastered face.
   void compose_label(SDL_Surface* face, const SpriteInfo& info, int frame);
   // A picture of a copy of the surface's pixels, with what they show (looked at unless `look`

@@ -619,6 +619,8 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   m.http = std::make_unique<sdl::HttpClient>(
       sink, sdl::HttpClientOptions{options.http_library, options.http_before_load});
   m.rasters = std::make_unique<sdl::ArtRasters>(options.assets_dir + "/art", sink);
+  // Off-screen the renderer draws from pixels, so a mostly clear raster may come as its blocks.
+  m.rasters->hand_over_blocks(options.offscreen);
   // Written off the render thread: a settings write syncs the disk twice, 1-11 ms.
   m.storage = std::make_unique<FolderStorage>(folder, sink, std::make_shared<FileOps>(),
                                               FolderStorage::Writes::behind);
