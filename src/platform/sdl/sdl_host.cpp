@@ -573,6 +573,10 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     const Size window =
         options.display ? sdl::display_window_size(*options.display, usable_size) : m.display;
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A window SDL draws in software (below) sends its pixels to the display itself, rather
+    // than through a GL texture of the whole window, which a software GL (a virtual display's)
+    // turns into several threads' work a frame. The environment's setting still wins.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const int ww = static_cast<int>(window.w), wh = static_cast<int>(window.h);
     m.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
                                 wh, flags);
