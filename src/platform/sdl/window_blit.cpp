@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace heartfill::sdl {
 
 namespace {
 
-// Red and blue, then green, mixed by `w` out of 256 (two channels a multiply).
-std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-  const std::uint32_t rb = (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-  const std::uint32_t g = (((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
-  return rb | g;
+// Each channel byte of two pixels as a 16-bit number: a mix by weights out of 256 stays within 16
+// bits (255 * 256), so the compiler's vector types mix two pixels' channels at once.
+using u8x8 = std::uint8_t __attribute__((vector_size(8)));
+using u16x8 = std::uint16_t __attribute__((vector_size(16)));
+
+u16x8 two(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t both[2] = {a, b};
+  u8x8 bytes;
+  std::memcpy(&bytes, both, sizeof bytes);
+  return __builtin_convertvector(bytes, u16x8);
 }
 
 }  // namespace
@@ -87,13 +93,28 @@ void WindowBlit::scale(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& dst) 
     const auto* upper = reinterpret_cast<const std::uint32_t*>(src + r.first * from->pitch);
     const auto* lower = reinterpret_cast<const std::uint32_t*>(src + r.second * from->pitch);
     auto* row = reinterpret_cast<std::uint32_t*>(out + y * to->pitch);
-    const auto wy = static_cast<std::uint32_t>(r.weight);
-    for (int x = dst.x; x < dst.x + dst.w; ++x) {
-      const Tap& c = columns_[static_cast<std::size_t>(x)];
-      const auto wx = static_cast<std::uint32_t>(c.weight);
-      const std::uint32_t top = mix(upper[c.first], upper[c.second], wx);
-      const std::uint32_t bottom = mix(lower[c.first], lower[c.second], wx);
-      row[x] = mix(top, bottom, wy) | 0xFF000000u;
+    const auto wy = static_cast<std::uint16_t>(r.weight);
+    const auto iy = static_cast<std::uint16_t>(256 - r.weight);
+    // Two window pixels at a time: across each row, then between the rows.
+    int x = dst.x;
+    for (; x < dst.x + dst.w; x += 2) {
+      const Tap& c0 = columns_[static_cast<std::size_t>(x)];
+      const Tap& c1 = columns_[static_cast<std::size_t>(std::min(x + 1, dst.x + dst.w - 1))];
+      const auto w0 = static_cast<std::uint16_t>(c0.weight);
+      const auto w1 = static_cast<std::uint16_t>(c1.weight);
+      const u16x8 wx = {w0, w0, w0, w0, w1, w1, w1, w1};
+      const u16x8 ix = 256 - wx;
+      const u16x8 top = (two(upper[c0.first], upper[c1.first]) * ix +
+                         two(upper[c0.second], upper[c1.second]) * wx) >>
+                        8;
+      const u16x8 bottom = (two(lower[c0.first], lower[c1.first]) * ix +
+                            two(lower[c0.second], lower[c1.second]) * wx) >>
+                           8;
+      const u8x8 mixed = __builtin_convertvector((top * iy + bottom * wy) >> 8, u8x8);
+      std::uint32_t both[2];
+      std::memcpy(both, &mixed, sizeof both);
+      row[x] = both[0] | 0xFF000000u;
+      if (x + 1 < dst.x + dst.w) row[x + 1] = both[1] | 0xFF000000u;
     }
   }
   SDL_UnlockSurface(to);
