@@ -436,13 +436,23 @@ int main(int argc, char** argv) {
     std::printf("%-10s %6zu %8.2f %8.2f %9.1f %9.1f %9.2f %8.0f%% %8ld\n", r.name.c_str(),
                 r.measured, r.median, r.p95, r.mean_us, r.floor_us, r.max_ms, r.rendered, r.rss_mb);
   }
-  const Row& n10 = rows["name10"];
-  const Row& n1000 = rows["name1000"];
-  if (n10.mean_us > 0)
-    std::printf(
-        "\n1000-letter name against a 10-letter one: %.2f x the step cost (goal at most "
-        "1.2), peak %ld MB (goal at most 80)\n",
-        n1000.mean_us / n10.mean_us, n1000.rss_mb);
+  // Both names' steps cost a fraction of a floor frame, where one run's mean moves with the
+  // machine's load by more than the difference sought: the two scenarios are run in turns, and
+  // the medians of their means are compared.
+  {
+    std::vector<double> short_us{rows["name10"].mean_us}, long_us{rows["name1000"].mean_us};
+    const int pairs = std::min(repeat, 5);
+    for (int i = 1; i < pairs; ++i) {
+      short_us.push_back(scenario("name10").mean_us);
+      long_us.push_back(scenario("name1000").mean_us);
+    }
+    const double a = quantile(short_us, 0.5), b = quantile(long_us, 0.5);
+    if (a > 0)
+      std::printf(
+          "\n1000-letter name against a 10-letter one: %.2f x the step cost (medians of %zu runs "
+          "each, in turns; goal at most 1.2), peak %ld MB (goal at most 80)\n",
+          b / a, short_us.size(), rows["name1000"].rss_mb);
+  }
   double first_main = 0;
   for (const auto& [name, r] : rows) first_main = std::max(first_main, r.first_main_ms);
   std::printf("longest first main-screen frame of the runs: %.1f ms\n", first_main);

@@ -395,6 +395,8 @@ TEST(ArtAhead, ArtOverTheWholeSurfaceIsRasteredAtEachNewSurfacesSize) {
     const RenderStats after = host.host->render_stats();
     EXPECT_EQ(after.art_rasterised - before.art_rasterised, 1u);
     EXPECT_EQ(after.art_made_ahead - before.art_made_ahead, 1u);
+    // Known opaque (from its small raster, stretched up): copied without blending.
+    EXPECT_EQ(after.opaque_copies - before.opaque_copies, 1u);
     const SurfacePixels p = host.host->pixels().value();
     const int w = static_cast<int>(size.w), h = static_cast<int>(size.h);
     EXPECT_TRUE(near_rgb(p.at(w / 2, h / 4), 255, 0, 0));

@@ -101,7 +101,7 @@ void trim_memory() {
 }  // namespace
 
 SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int w, int h,
-                          std::string& error) {
+                          std::string& error, PixelLook* look) {
   // Smooth art is rastered smaller and stretched up.
   const double share = std::clamp(info.raster_share, 0.01, 1.0);
   const int tw = std::max(1, static_cast<int>(std::ceil(w * share)));
@@ -132,22 +132,30 @@ SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int 
   }
   // The rim is closed before any stretch, which would otherwise blend its clear part in.
   close_opaque_edges(raw);
-  SDL_Surface* s = nullptr;
   if (raw->w == w && raw->h == h) {
-    s = raw;
-  } else {
-    s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s && SDL_SoftStretchLinear(raw, nullptr, s, nullptr) != 0) {
-      SDL_FreeSurface(s);
-      s = nullptr;
-    }
-    SDL_FreeSurface(raw);
+    if (look) *look = look_of(raw);
+    return raw;
   }
+  // Stretched up, an opaque raster stays opaque and one of a colour stays that colour: what the
+  // small raster shows is what the large one does, learned without a look at all its pixels.
+  const bool up = w >= raw->w && h >= raw->h;
+  const PixelLook small = up ? look_of(raw) : PixelLook{};
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s && SDL_SoftStretchLinear(raw, nullptr, s, nullptr) != 0) {
+    SDL_FreeSurface(s);
+    s = nullptr;
+  }
+  SDL_FreeSurface(raw);
   if (!s) {
     error = "cannot stretch the raster";
     return nullptr;
   }
+  if (small.opaque) {
+    if (look) *look = PixelLook{true, small.solid, *static_cast<const Uint32*>(s->pixels)};
+    return s;
+  }
   close_opaque_edges(s);
+  if (look) *look = look_of(s);
   return s;
 }
 
@@ -357,8 +365,8 @@ void ArtRasters::start_workers() {
 
 void ArtRasters::run(Job& job) {
   std::string error;
-  SDL_Surface* s = raster_frame(*job.bytes, job.info, job.w, job.h, error);
-  const PixelLook look = look_of(s);
+  PixelLook look;
+  SDL_Surface* s = raster_frame(*job.bytes, job.info, job.w, job.h, error, &look);
   // A mostly clear picture is cut into its shown blocks here, off the frame loop, if it goes to
   // one frame only (a labelled frame is drawn on whole).
   std::optional<std::vector<ShownBlock>> blocks;
@@ -429,9 +437,8 @@ Raster ArtRasters::take(const SpriteInfo& info, int frame, int w, int h) {
     const std::string* bytes = bytes_of(*file);
     if (!bytes) return r;
     std::string error;
-    r.surface = raster_frame(*bytes, info, w, h, error);
+    r.surface = raster_frame(*bytes, info, w, h, error, &r.look);
     if (!r.surface) fail(*file, "cannot rasterise " + *file + ": " + error);
-    r.look = look_of(r.surface);
     return r;
   }
   Job& job = *it->second;

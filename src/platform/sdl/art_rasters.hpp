@@ -31,13 +31,6 @@
 
 namespace heartfill::sdl {
 
-// The SVG rastered to cover w x h (the manifest's proportions kept) and stretched to w x h, as
-// ARGB8888 with an opaque picture's partly covered rim closed; rastered at `share` of that size
-// and stretched up when the art asks for it (raster= in the manifest). nullptr (with the reason
-// in `error`) when it cannot be made. Safe on any thread.
-SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int w, int h,
-                          std::string& error);
-
 // What a raster's pixels show: every pixel opaque, and then whether all are one colour.
 struct PixelLook {
   bool opaque = false;
@@ -45,6 +38,14 @@ struct PixelLook {
   Uint32 first = 0;  // the first pixel, ARGB8888
 };
 PixelLook look_of(SDL_Surface* s);
+
+// The SVG rastered to cover w x h (the manifest's proportions kept) and stretched to w x h, as
+// ARGB8888 with an opaque picture's partly covered rim closed; rastered at `share` of that size
+// and stretched up when the art asks for it (raster= in the manifest). nullptr (with the reason
+// in `error`) when it cannot be made; `look`, when given, receives what it shows. Safe on any
+// thread.
+SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int w, int h,
+                          std::string& error, PixelLook* look = nullptr);
 
 // A block of a picture that shows anything: where it lies in the picture and its pixels
 // (ARGB8888, owned by whoever holds the block).
