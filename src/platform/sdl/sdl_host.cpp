@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <new>
+#include <string_view>
 
 #include "platform/advert_panel.hpp"
 #include "platform/debug.hpp"
@@ -88,6 +89,19 @@ std::optional<int> app_key(SDL_Keycode k) {
     default:
       return std::nullopt;
   }
+}
+
+// Whether the renderer is SDL's GL renderer on a GL that rasterises on the CPU (Mesa's
+// llvmpipe and softpipe, as a virtual X display has), asked of the renderer's current context.
+bool gl_on_cpu(const SDL_RendererInfo& info) {
+  if (std::string_view(info.name).rfind("opengl", 0) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int gl_renderer = 0x1F01;
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = get ? reinterpret_cast<const char*>(get(gl_renderer)) : nullptr;
+  if (!name) return false;
+  const std::string_view n(name);
+  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos;
 }
 
 // An ARGB8888 surface's pixels.
@@ -596,14 +610,31 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     }
     // SDL's software renderer in a window scales the whole surface into it and sends the whole
     // window to the display every frame (two thirds of a frame's cost); drawn on a surface of
-    // ours instead, a frame is sent only where it changed.
+    // ours instead, a frame is sent only where it changed. So is a GL renderer that rasterises
+    // on the CPU (a virtual display's): it does the same work on several threads a frame.
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(m.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
-      SDL_Surface* shown = SDL_GetWindowSurface(m.window);
-      if (sdl::WindowBlit::writes(shown)) {
-        SDL_DestroyRenderer(m.renderer);
-        m.renderer = nullptr;
-        m.blit_window = true;
+    if (SDL_GetRendererInfo(m.renderer, &info) == 0) {
+      const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+      if (software || gl_on_cpu(info)) {
+        // A window's surface and a GL renderer do not go together: the GL one goes first, and
+        // comes back if the surface cannot be had.
+        if (!software) {
+          SDL_DestroyRenderer(m.renderer);
+          m.renderer = nullptr;
+        }
+        SDL_Surface* shown = SDL_GetWindowSurface(m.window);
+        if (sdl::WindowBlit::writes(shown)) {
+          if (m.renderer) SDL_DestroyRenderer(m.renderer);
+          m.renderer = nullptr;
+          m.blit_window = true;
+        } else if (!m.renderer) {
+          m.renderer = SDL_CreateRenderer(m.window, -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+          if (!m.renderer) {
+            error = std::string("cannot draw in the window: ") + SDL_GetError();
+            return nullptr;
+          }
+        }
       }
     }
   }
