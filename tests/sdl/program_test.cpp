@@ -352,10 +352,10 @@ TEST_F(Program, AScriptDrivesTheAppInAWindow) {
 
 // A window that SDL's software renderer would draw is drawn by the host on a surface of its own
 // and sent to the display only where frames change: over the main screen's first steps (the
-// pop-in, the wobbling share button) and a question opened and answered, what the window shows
-// is at every step the whole surface scaled into it, while far fewer pixels are sent than a
-// whole window a frame. Run in a child process (the X libraries' own allocations are not ours
-// to check for leaks), which reports its figures through a pipe.
+// pop-in, the wobbling share button), a question opened and answered and the window resized to
+// another shape, what the window shows is at every step the whole surface scaled into it, while
+// far fewer pixels are sent than a whole window a frame. Run in a child process (the X libraries'
+// own allocations are not ours to check for leaks), which reports its figures through a pipe.
 TEST(WindowSentWhereItChanged, ShowsTheWholeSurfaceScaledAtEveryStep) {
   const std::string xvfb = find_xvfb();
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -379,21 +379,29 @@ TEST(WindowSentWhereItChanged, ShowsTheWholeSurfaceScaledAtEveryStep) {
     o.log = [](const std::string&) {};
     std::string error;
     std::unique_ptr<SdlHost> host = SdlHost::create(o, error);
-    long long steps = 0, compared = 0, differing = -1, width = 0, height = 0;
+    long long steps = 0, compared = 0, differing = -1, width = 0, height = 0, resized_to = 0,
+              wide_steps = 0;
     if (host) {
       differing = 0;
       Runtime rt(*host, load_sprites(HEARTFILL_ASSETS), make_rooms(), make_app_state());
       host->attach(rt);
       rt.seed(1);
       rt.start();
-      for (; steps < 150; ++steps) {
+      for (; steps < 180; ++steps) {
         if (steps == 90) host->ask_question("Rate us?");
         if (steps == 120) host->answer_question(false);
+        // The window made wider than the surface's shape, with bars at its sides: the window
+        // is written whole at its new size.
+        if (steps == 150) {
+          if (SDL_Window* w = SDL_GetWindowFromID(1)) SDL_SetWindowSize(w, 900, 1000);
+          resized_to = 900;
+        }
         rt.step();
         const std::optional<SurfacePixels> shown = host->window_pixels();
         const std::optional<SurfacePixels> drawn = host->pixels();
         if (!shown || !drawn) continue;
         width = shown->width, height = shown->height;
+        wide_steps += resized_to > 0 && width == resized_to;
         // The whole surface scaled into a window of that size at once.
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint32_t*>(drawn->argb.data()), drawn->width, drawn->height, 32,
@@ -424,7 +432,7 @@ TEST(WindowSentWhereItChanged, ShowsTheWholeSurfaceScaledAtEveryStep) {
       const RenderStats st = host->render_stats();
       const std::string figures =
           std::to_string(compared) + " " + std::to_string(differing) + " " +
-          std::to_string(st.window_pixels_sent) + " " +
+          std::to_string(wide_steps) + " " + std::to_string(st.window_pixels_sent) + " " +
           std::to_string(static_cast<long long>(st.presents) * width * height) + "\n";
       if (::write(fds[1], figures.data(), figures.size()) < 0) ::_exit(2);
     }
@@ -439,9 +447,10 @@ TEST(WindowSentWhereItChanged, ShowsTheWholeSurfaceScaledAtEveryStep) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window did not open";
   std::istringstream in(figures);
-  long long compared = 0, differing = 0, sent = 0, whole_windows = 0;
-  ASSERT_TRUE(in >> compared >> differing >> sent >> whole_windows) << figures;
-  EXPECT_GT(compared, 100);
+  long long compared = 0, differing = 0, wide_steps = 0, sent = 0, whole_windows = 0;
+  ASSERT_TRUE(in >> compared >> differing >> wide_steps >> sent >> whole_windows) << figures;
+  EXPECT_GT(compared, 150);
+  EXPECT_GT(wide_steps, 10);
   EXPECT_EQ(differing, 0) << "of " << compared << " steps";
   EXPECT_GT(sent, 0);
   EXPECT_LT(sent * 3, whole_windows);
