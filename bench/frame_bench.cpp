@@ -301,7 +301,8 @@ void window_flows(const std::string& env_display) {
                         {"result", 0},   {"question", 2}, {"languages", 0}};
   std::printf(
       "\nsteps of scripted flows in a window under Xvfb (720 x 1280), each with its present, "
-      "ms\n");
+      "ms\n(Xvfb's GL rasterises on the CPU, so with either renderer the host draws the window "
+      "itself)\n");
   std::printf("%-10s %6s %11s %8s %12s %8s\n", "flow", "steps", "default max", "p95",
               "software max", "p95");
   for (const Flow& f : flows) {
