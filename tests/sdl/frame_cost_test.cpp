@@ -413,6 +413,39 @@ TEST(ArtAhead, ArtOverTheWholeSurfaceIsRasteredAtEachNewSurfacesSize) {
   EXPECT_TRUE(near_rgb(host.host->pixels().value().at(200, 600), 0, 0, 255));
 }
 
+// The keyboard's 26 faces, each with its letter composed in, are made in earlier frames that
+// leave time to spare (here a plain screen shown for a second), so the frame that opens the
+// keyboard makes none of them.
+TEST(ArtAhead, LabelledFacesAreMadeInFramesWithTimeToSpareBeforeTheyAreShown) {
+  OffscreenHost host;
+  const SpriteTable sprites = load_sprites(HEARTFILL_ASSETS);
+  host.host->use_sprites(sprites);
+  host.host->wait_for_art();
+  auto frame = [&](bool keys) {
+    DrawList list;
+    list.transform.view = Rect{0, 0, 800, 1280};
+    list.transform.port = Rect{0, 0, 800, 1280};
+    list.transform.surface = Size{800, 1280};
+    Canvas c(list, sprites, host.host->metrics());
+    c.rect(0, 0, 800, 1280, make_colour(0, 255, 0), 1);
+    if (keys)
+      for (int k = 0; k < 26; ++k)
+        c.sprite(sprites.id("s_alphabet"), k, 10 + 30 * k, 700, 1, 1, 0, c_white, 1);
+    host.host->present(list);
+  };
+  for (int i = 0; i < 60; ++i) frame(false);
+  const RenderStats before = host.host->render_stats();
+  EXPECT_GE(before.art_rasterised, 26u);
+  frame(true);
+  EXPECT_EQ(host.host->render_stats().art_rasterised, before.art_rasterised);
+  // Each key still shows its own letter.
+  const SurfacePixels p = host.host->pixels().value();
+  int differing = 0;
+  for (int y = 700; y < 780; ++y)
+    for (int x = 0; x < 24; ++x) differing += p.at(10 + x, y) != p.at(10 + 30 * 25 + x, y);
+  EXPECT_GT(differing, 20);
+}
+
 // The real app's start: when the start-up room fits the surface to the display, the backdrop
 // is rastered for that size before the main screen's first frame, which (with the workers given
 // time between steps) takes every raster it draws made ahead.

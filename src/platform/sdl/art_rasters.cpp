@@ -418,6 +418,16 @@ void ArtRasters::work() {
   }
 }
 
+bool ArtRasters::ready(const SpriteInfo& info, int frame, int w, int h) {
+  const std::string* file = frame_file(info, frame);
+  if (!file) return false;
+  const auto it = jobs_.find(Key{*file, w, h});
+  if (it == jobs_.end()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Job& job = *it->second;
+  return job.uses > 0 && job.state == Job::State::done && (job.result || !job.blocks.empty());
+}
+
 void ArtRasters::wait_all() {
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] {

@@ -92,6 +92,8 @@ class ArtRasters {
   // for if a worker is on it), otherwise made now; a labelled frame's always whole. Empty,
   // logged once, on failure.
   Raster take(const SpriteInfo& info, int frame, int w, int h);
+  // Whether the frame's raster at w x h was made ahead and waits to be taken (never waits).
+  bool ready(const SpriteInfo& info, int frame, int w, int h);
   // Waits until the workers have rastered every queued frame (tests, the benchmark).
   void wait_all();
   // Rasters taken that were made ahead by a worker.

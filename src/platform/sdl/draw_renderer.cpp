@@ -328,6 +328,26 @@ DrawRenderer::Tex* DrawRenderer::frame_texture(SpriteId spr, int frame, int w, i
   return stored.ok() ? &stored : nullptr;
 }
 
+void DrawRenderer::prepare_ahead(double seconds) {
+  if (!sprites_ || frame_ == 0 || seconds <= 0) return;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+  for (; ahead_sprite_ < sprites_->size(); ++ahead_sprite_, ahead_frame_ = 0) {
+    const auto spr = static_cast<SpriteId>(ahead_sprite_);
+    const SpriteInfo* info = sprites_->get(spr);
+    if (!info || info->picture || !info->labels) continue;
+    const int bw = std::max(1, static_cast<int>(std::lround(info->width * map_.kx)));
+    const int bh = std::max(1, static_cast<int>(std::lround(info->height * map_.ky)));
+    for (; ahead_frame_ < static_cast<int>(info->frames.size()); ++ahead_frame_) {
+      if (static_cast<double>(SDL_GetPerformanceCounter() - start) / ticks >= seconds) return;
+      if (art_.count(art_key(spr, ahead_frame_, bw, bh)) ||
+          !rasters_.ready(*info, ahead_frame_, bw, bh))
+        continue;
+      frame_texture(spr, ahead_frame_, bw, bh, true);
+    }
+  }
+}
+
 bool DrawRenderer::set_picture(SpriteId id, SDL_Surface* surface) {
   free_picture(id);
   Tex t = make_tex(surface);

@@ -74,6 +74,12 @@ class DrawRenderer {
   void render(const DrawList& list, const std::vector<DrawCmd>& over = {});
   // The next frame is drawn whole (the target was changed by someone else, or a picture).
   void invalidate() { whole_ = true; }
+  // Spends up to `seconds` making the pictures of labelled frames (a key face with its letter)
+  // whose rasters the pool made ahead and no frame has drawn yet, at the size the last frame
+  // would draw them: composing a label is the costly part of a frame first showing it (the
+  // keyboard's opening shows 26), so it is done in frames with time to spare. Returns at once
+  // before the first frame and once all are made.
+  void prepare_ahead(double seconds);
   // The target pixels the last render() drew again (the whole target for a whole frame).
   const std::vector<SDL_Rect>& last_areas() const { return last_areas_; }
   // Tests: rounded rectangles drawn as blended triangles every time (false), not copied from a
@@ -231,6 +237,9 @@ class DrawRenderer {
   bool whole_ = true;
   std::vector<SDL_Rect> last_areas_;
   std::uint64_t rastered_in_frame_ = 0;  // the frame of the last variant rastered
+  // prepare_ahead's place in the sprite table: the next sprite and frame to look at.
+  std::size_t ahead_sprite_ = 0;
+  int ahead_frame_ = 0;
 };
 
 }  // namespace heartfill::sdl

@@ -33,6 +33,9 @@ namespace heartfill {
 namespace {
 
 constexpr double step_seconds = 1.0 / 60.0;
+// A frame rendered (or found unchanged) within this spends the rest of it making ahead what
+// later frames will first show.
+constexpr double ahead_within_seconds = 0.004;
 constexpr Size offscreen_display{720, 1280};
 constexpr const char* pref_org = "Heartfill";
 constexpr const char* pref_app = "Heartfill";
@@ -311,6 +314,8 @@ struct SdlHost::Impl {
       }
       make_draw();
       draw->set_direct_target(surface);
+      // The renderer draws from pixels, so a mostly clear raster may come as its blocks.
+      rasters->hand_over_blocks(true);
     } else {
       if (target) SDL_DestroyTexture(target);
       target =
@@ -654,8 +659,6 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   m.http = std::make_unique<sdl::HttpClient>(
       sink, sdl::HttpClientOptions{options.http_library, options.http_before_load});
   m.rasters = std::make_unique<sdl::ArtRasters>(options.assets_dir + "/art", sink);
-  // Off-screen the renderer draws from pixels, so a mostly clear raster may come as its blocks.
-  m.rasters->hand_over_blocks(options.offscreen);
   // Written off the render thread: a settings write syncs the disk twice, 1-11 ms.
   m.storage = std::make_unique<FolderStorage>(folder, sink, std::make_shared<FileOps>(),
                                               FolderStorage::Writes::behind);
@@ -834,6 +837,17 @@ bool SdlHost::ended() const {
 }
 
 void SdlHost::present(const DrawList& list) {
+  Impl& m = *impl_;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  render_frame(list);
+  if (m.draw) {
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    m.draw->prepare_ahead(ahead_within_seconds - spent);
+  }
+}
+
+void SdlHost::render_frame(const DrawList& list) {
   Impl& m = *impl_;
   const int w = static_cast<int>(std::lround(list.transform.surface.w));
   const int h = static_cast<int>(std::lround(list.transform.surface.h));

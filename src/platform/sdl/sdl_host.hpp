@@ -155,6 +155,8 @@ class SdlHost : public Host {
 
  private:
   SdlHost();
+  // present's drawing, before what it makes ahead.
+  void render_frame(const DrawList& list);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
