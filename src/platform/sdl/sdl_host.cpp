@@ -592,10 +592,12 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     const Size window =
         options.display ? sdl::display_window_size(*options.display, usable_size) : m.display;
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    // A window SDL draws in software (below) sends its pixels to the display itself, rather
+    // A window SDL draws in software (below) sends its pixels to the X server itself, rather
     // than through a GL texture of the whole window, which a software GL (a virtual display's)
-    // turns into several threads' work a frame. The environment's setting still wins.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // turns into several threads' work a frame. Only X has a way of its own (Wayland's window
+    // surface is a GL texture); the environment's setting still wins.
+    if (const char* video = SDL_GetCurrentVideoDriver(); video && std::string_view(video) == "x11")
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const int ww = static_cast<int>(window.w), wh = static_cast<int>(window.h);
     m.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
                                 wh, flags);
