@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +105,28 @@ int run_monkey_program(const CliOptions& o,
     std::cerr << "heartfill: cannot write the monkey's figures to standard output\n";
     return 1;
   }
+  return status;
+}
+
+// The end of a run that reached its steps: the frame times closed and what the host was given to
+// keep made lasting (the settings writes). Then, but in a sanitizer build, the process ends at
+// once, without taking down the host and the runtime piece by piece (textures, fonts, the HTTP
+// library, threads), which the system reclaims as a whole: that took several milliseconds of
+// every exit. A sanitizer build tears everything down, so its checks see the teardown too.
+int finish_run(SdlHost& host, std::ofstream& times, const std::string& times_path, int status) {
+  if (times.is_open()) {
+    times.close();
+    if (!times) {
+      std::cerr << "heartfill: cannot write the frame times to " << times_path << "\n";
+      if (status == 0) status = 1;
+    }
+  }
+  host.finish();
+#if !defined(__SANITIZE_ADDRESS__)
+  std::cout.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+#endif
   return status;
 }
 
@@ -235,10 +259,10 @@ int run(const CliOptions& o) {
         return 1;
       }
     }
-    return status;
+    return finish_run(*host, times, o.frame_times, status);
   }
   for (long long n = 0; !rt.ended() && (!o.frames || n < *o.frames); ++n) step();
-  return 0;
+  return finish_run(*host, times, o.frame_times, 0);
 }
 
 }  // namespace

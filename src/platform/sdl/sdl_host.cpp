@@ -754,6 +754,10 @@ Storage& SdlHost::storage() {
   return *impl_->storage;
 }
 
+void SdlHost::finish() {
+  impl_->storage->settle();
+}
+
 TextMetrics& SdlHost::metrics() {
   return *impl_->fonts;
 }

@@ -112,6 +112,9 @@ class SdlHost : public Host {
   Size display_size() override;
   OsType os_type() override;
   Storage& storage() override;
+  // Makes lasting what the host was given to keep (the storage's writes still with its writer
+  // thread), for a process end that skips the host's teardown.
+  void finish();
   TextMetrics& metrics() override;
   void log(const std::string& line) override;
   int http_post(const std::string& url, const std::string& body) override;
