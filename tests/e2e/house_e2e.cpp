@@ -71,9 +71,49 @@ class HouseEndToEnd : public ::testing::Test {
     return status;
   }
 
+  // Runs a script of assets/ as ./dev run runs it off-screen (the test ad network, the server),
+  // its pictures written to this test's folder instead of out/.
+  int run_asset(const std::string& name, std::string& out) {
+    std::string text = read_all(fs::path(HEARTFILL_ASSETS) / name);
+    const std::string from = "shot out/", to = "shot " + (dir / "").string();
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+      text.replace(at, from.size(), to);
+    const fs::path file = dir / name;
+    std::ofstream(file) << text;
+    const fs::path out_file = dir / "out.txt";
+    const int status = run_program(
+        {"--offscreen", "--script", file.string(), "--storage", (dir / "storage").string(), "--log",
+         (dir / "log.txt").string(), "--promo", server.base()},
+        out_file);
+    out = read_all(out_file);
+    return status;
+  }
+
   fs::path dir;
   PromoServer server;
 };
+
+// The demo as ./dev run shows it: assets/demo.script (the house advert closed through its
+// cross, then the love test in three languages, the first after the rewarded test video), and at
+// the next start assets/demo-store.script (a press on the advert's picture opens the store page).
+TEST_F(HouseEndToEnd, TheDemoScriptsRunAsDevRunRunsThem) {
+  ASSERT_FALSE(server.base().empty());
+  std::string out;
+  ASSERT_EQ(run_asset("demo.script", out), 0) << out;
+  const std::vector<std::string> states = state_lines(out);
+  ASSERT_EQ(states.size(), 3u) << out;
+  for (const std::string& state : states) {
+    EXPECT_TRUE(has(state, "\"his\":\"ROMEO\",\"her\":\"JULIET\"")) << state;
+    EXPECT_TRUE(has(state, "\"max_val\":56")) << state;
+  }
+  EXPECT_TRUE(fs::exists(dir / "demo-house-2-shown.png"));
+  std::string log = read_all(dir / "log.txt");
+  EXPECT_TRUE(has(log, "House add dismissed")) << log;
+  ASSERT_EQ(run_asset("demo-store.script", out), 0) << out;
+  log = read_all(dir / "log.txt");
+  EXPECT_TRUE(has(log, "House add clicked")) << log;
+  EXPECT_TRUE(has(log, std::string("open_url: ") + heartfill::build::play_store_root)) << log;
+}
 
 TEST_F(HouseEndToEnd, ShowsClosesThroughItsCrossAndAPressOnThePictureOpensTheStorePage) {
   ASSERT_FALSE(server.base().empty());
