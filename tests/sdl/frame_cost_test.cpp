@@ -421,23 +421,37 @@ TEST(ArtAhead, LabelledFacesAreMadeInFramesWithTimeToSpareBeforeTheyAreShown) {
   const SpriteTable sprites = load_sprites(HEARTFILL_ASSETS);
   host.host->use_sprites(sprites);
   host.host->wait_for_art();
+  double height = 1280;
   auto frame = [&](bool keys) {
     DrawList list;
-    list.transform.view = Rect{0, 0, 800, 1280};
-    list.transform.port = Rect{0, 0, 800, 1280};
-    list.transform.surface = Size{800, 1280};
+    list.transform.view = Rect{0, 0, 800, height};
+    list.transform.port = Rect{0, 0, 800, height};
+    list.transform.surface = Size{800, height};
     Canvas c(list, sprites, host.host->metrics());
-    c.rect(0, 0, 800, 1280, make_colour(0, 255, 0), 1);
+    c.rect(0, 0, 800, height, make_colour(0, 255, 0), 1);
     if (keys)
       for (int k = 0; k < 26; ++k)
         c.sprite(sprites.id("s_alphabet"), k, 10 + 30 * k, 700, 1, 1, 0, c_white, 1);
     host.host->present(list);
   };
+  // A surface made for a size that lasts a few frames (the one a surface starts with, before
+  // the app fits it) makes nothing ahead.
+  for (int i = 0; i < 5; ++i) frame(false);
+  EXPECT_LT(host.host->render_stats().art_rasterised, 26u);
+  height = 1400;
   for (int i = 0; i < 60; ++i) frame(false);
   const RenderStats before = host.host->render_stats();
   EXPECT_GE(before.art_rasterised, 26u);
   frame(true);
   EXPECT_EQ(host.host->render_stats().art_rasterised, before.art_rasterised);
+  // A renderer made anew for another surface size takes the faces again, still made ahead.
+  height = 1280;
+  for (int i = 0; i < 60; ++i) frame(false);
+  const RenderStats again = host.host->render_stats();
+  frame(true);
+  EXPECT_EQ(host.host->render_stats().art_rasterised, again.art_rasterised);
+  EXPECT_EQ(again.art_rasterised - before.art_rasterised,
+            again.art_made_ahead - before.art_made_ahead);
   // Each key still shows its own letter.
   const SurfacePixels p = host.host->pixels().value();
   int differing = 0;

@@ -425,7 +425,9 @@ bool ArtRasters::ready(const SpriteInfo& info, int frame, int w, int h) {
   if (it == jobs_.end()) return false;
   std::lock_guard<std::mutex> lock(mutex_);
   const Job& job = *it->second;
-  return job.uses > 0 && job.state == Job::State::done && (job.result || !job.blocks.empty());
+  if (job.state != Job::State::done) return false;
+  // A shared raster stays ready once its frames have been taken.
+  return (job.uses > 0 && !job.blocks.empty()) || (job.result && (job.uses > 0 || info.labels));
 }
 
 void ArtRasters::wait_all() {
@@ -443,7 +445,10 @@ Raster ArtRasters::take(const SpriteInfo& info, int frame, int w, int h) {
   const std::string* file = frame_file(info, frame);
   if (!file) return r;
   auto it = jobs_.find(Key{*file, w, h});
-  if (it == jobs_.end() || it->second->uses <= 0) {
+  // A raster frames share keeps its pixels for frames taken again (by a renderer made anew for
+  // a new surface size) when all its frames have been taken.
+  const bool shared = info.labels.has_value();
+  if (it == jobs_.end() || (it->second->uses <= 0 && !(shared && it->second->result))) {
     const std::string* bytes = bytes_of(*file);
     if (!bytes) return r;
     std::string error;
@@ -476,9 +481,10 @@ Raster ArtRasters::take(const SpriteInfo& info, int frame, int w, int h) {
     job.uses = 0;
     return r;
   }
-  // The last frame to use it takes the raster itself; earlier ones a copy.
-  r.surface = --job.uses > 0 ? SDL_DuplicateSurface(job.result) : job.result;
-  if (job.uses <= 0) job.result = nullptr;
+  // The last frame to use it takes the raster itself (but for a shared one); earlier ones a copy.
+  job.uses = std::max(job.uses - 1, 0);
+  r.surface = job.uses > 0 || shared ? SDL_DuplicateSurface(job.result) : job.result;
+  if (job.uses <= 0 && !shared) job.result = nullptr;
   return r;
 }
 

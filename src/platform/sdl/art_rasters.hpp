@@ -89,8 +89,8 @@ class ArtRasters {
   // (cut on the worker), for a renderer that draws from pixels; off by default.
   void hand_over_blocks(bool yes) { blocks_ = yes; }
   // The frame at w x h, which the caller owns: the raster made ahead when there is one (waited
-  // for if a worker is on it), otherwise made now; a labelled frame's always whole. Empty,
-  // logged once, on failure.
+  // for if a worker is on it), otherwise made now; a labelled frame's always whole, and the
+  // raster its frames share is kept for frames taken again. Empty, logged once, on failure.
   Raster take(const SpriteInfo& info, int frame, int w, int h);
   // Whether the frame's raster at w x h was made ahead and waits to be taken (never waits).
   bool ready(const SpriteInfo& info, int frame, int w, int h);

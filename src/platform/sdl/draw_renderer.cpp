@@ -20,6 +20,9 @@ constexpr std::size_t max_text_lines = 512;
 constexpr int max_texture_side = 4096;
 // A size asked for in this many frames running is steady and gets its own texture.
 constexpr int steady_frames = 3;
+// Frames a renderer has shown (drawn or unchanged) before it makes pictures ahead of need (half a
+// second).
+constexpr std::uint64_t settled_frames = 30;
 // Turned textures: one per degree (a degree moves the edge of a 110-pixel button by about one
 // pixel), at most this many kept, the least recently used going first.
 constexpr double turn_steps_per_degree = 1;
@@ -329,7 +332,9 @@ DrawRenderer::Tex* DrawRenderer::frame_texture(SpriteId spr, int frame, int w, i
 }
 
 void DrawRenderer::prepare_ahead(double seconds) {
-  if (!sprites_ || frame_ == 0 || seconds <= 0) return;
+  // Not in a renderer's first frames: the one for the size a surface starts with is replaced
+  // as soon as the app fits the surface, and what it made would go with it.
+  if (!sprites_ || frame_ == 0 || ++ahead_asked_ < settled_frames || seconds <= 0) return;
   const Uint64 start = SDL_GetPerformanceCounter();
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
   for (; ahead_sprite_ < sprites_->size(); ++ahead_sprite_, ahead_frame_ = 0) {

@@ -77,8 +77,8 @@ class DrawRenderer {
   // Spends up to `seconds` making the pictures of labelled frames (a key face with its letter)
   // whose rasters the pool made ahead and no frame has drawn yet, at the size the last frame
   // would draw them: composing a label is the costly part of a frame first showing it (the
-  // keyboard's opening shows 26), so it is done in frames with time to spare. Returns at once
-  // before the first frame and once all are made.
+  // keyboard's opening shows 26), so it is done in frames with time to spare. Does nothing in
+  // the renderer's first frames (see settled_frames) and once all are made.
   void prepare_ahead(double seconds);
   // The target pixels the last render() drew again (the whole target for a whole frame).
   const std::vector<SDL_Rect>& last_areas() const { return last_areas_; }
@@ -240,6 +240,7 @@ class DrawRenderer {
   // prepare_ahead's place in the sprite table: the next sprite and frame to look at.
   std::size_t ahead_sprite_ = 0;
   int ahead_frame_ = 0;
+  std::uint64_t ahead_asked_ = 0;  // frames shown since the renderer was made
 };
 
 }  // namespace heartfill::sdl
