@@ -321,20 +321,26 @@ class Xvfb {
   std::string display_;
 };
 
+// The environment of a program run in the server's window. Under the address sanitizer the
+// window draws with SDL's software renderer: the GL driver is unloaded before the leak check,
+// and what it keeps can then not be told from ours. The session bus's connection data is
+// suppressed by library name.
+std::string window_env(const Xvfb& server) {
+  std::string env = "DISPLAY=" + server.display();
+#if defined(__SANITIZE_ADDRESS__)
+  env += " SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 LSAN_OPTIONS=suppressions=" +
+         quote(std::string(HEARTFILL_TEST_DATA) + "/lsan.supp");
+#endif
+  return env;
+}
+
 TEST_F(Program, AScriptDrivesTheAppInAWindow) {
   const std::string xvfb = find_xvfb();
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
   Xvfb server(xvfb);
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   const auto shot = dir.path() / "window.png";
-  std::string env = "DISPLAY=" + server.display();
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the address sanitizer the window draws with SDL's software renderer: the GL driver
-  // is unloaded before the leak check, and what it keeps can then not be told from ours. The
-  // session bus's connection data is suppressed by library name.
-  env += " SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 LSAN_OPTIONS=suppressions=" +
-         quote(std::string(HEARTFILL_TEST_DATA) + "/lsan.supp");
-#endif
+  const std::string env = window_env(server);
   // A tap on the his-name field opens the keyboard, through the window's view mapping.
   const Outcome r = run_program(
       {"--storage", (dir.path() / "st").string(), "--display", "720x1280", "--seed", "1",
@@ -464,11 +470,7 @@ TEST_F(Program, FrameTimesInAWindowGiveEachStepWithItsPresent) {
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
   Xvfb server(xvfb);
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  std::string env = "DISPLAY=" + server.display();
-#if defined(__SANITIZE_ADDRESS__)
-  env += " SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 LSAN_OPTIONS=suppressions=" +
-         quote(std::string(HEARTFILL_TEST_DATA) + "/lsan.supp");
-#endif
+  const std::string env = window_env(server);
   const std::string times = (dir.path() / "window-times.txt").string();
   const Outcome r = run_program({"--storage", (dir.path() / "st").string(), "--display", "720x1280",
                                  "--seed", "1", "--ads", "none", "--frame-times", times, "--script",
@@ -520,11 +522,7 @@ TEST_F(Program, TheDefaultWindowIsPhoneShaped) {
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
   Xvfb server(xvfb);
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  std::string env = "DISPLAY=" + server.display();
-#if defined(__SANITIZE_ADDRESS__)
-  env += " SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 LSAN_OPTIONS=suppressions=" +
-         quote(std::string(HEARTFILL_TEST_DATA) + "/lsan.supp");
-#endif
+  const std::string env = window_env(server);
   const auto log = dir.path() / "window.log";
   const Outcome r = run_program({"--storage", (dir.path() / "st").string(), "--frames", "20",
                                  "--ads", "none", "--log", log.string()},

@@ -239,13 +239,29 @@ DrawRenderer::Tex DrawRenderer::adopt_tex(SDL_Surface* s, const std::optional<Pi
                              static_cast<Uint8>(seen.first & 255), 255};
   t.pixels = s;
   if (direct_ && !t.opaque) keep_shown_blocks(t);
-  if (!direct_) {
-    // Only a texture can be drawn: made now, and the pixels let go of.
-    texture_of(t);
-    SDL_FreeSurface(t.pixels);
-    t.pixels = nullptr;
-  }
+  keep_as_drawn(t);
   return t;
+}
+
+DrawRenderer::Tex DrawRenderer::adopt_tex(Raster r, const std::optional<PixelLook>& look) {
+  if (r.surface) return adopt_tex(r.surface, look);
+  Tex t;
+  if (r.blocks.empty()) return t;
+  // Blocks come of a mostly clear raster only.
+  t.w = r.w;
+  t.h = r.h;
+  t.tiles = std::move(r.blocks);
+  keep_as_drawn(t);
+  return t;
+}
+
+void DrawRenderer::keep_as_drawn(Tex& t) {
+  if (direct_) return;
+  // Only a texture can be drawn: made now, and the pixels let go of.
+  texture_of(t);
+  SDL_FreeSurface(t.pixels);
+  t.pixels = nullptr;
+  free_blocks(t.tiles);
 }
 
 void DrawRenderer::keep_shown_blocks(Tex& t) {
@@ -307,20 +323,7 @@ DrawRenderer::Tex* DrawRenderer::frame_texture(SpriteId spr, int frame, int w, i
   Tex t;
   if (info && w > 0 && h > 0 && w <= max_texture_side && h <= max_texture_side) {
     std::optional<PixelLook> look;
-    Raster r = make_frame_raster(*info, frame, w, h, &look);
-    if (r.surface) {
-      t = adopt_tex(r.surface, look);
-    } else if (!r.blocks.empty()) {
-      t.w = r.w;
-      t.h = r.h;
-      t.opaque = t.solid = false;
-      t.tiles = std::move(r.blocks);
-      if (!direct_) {
-        // Only a texture can be drawn.
-        texture_of(t);
-        free_blocks(t.tiles);
-      }
-    }
+    t = adopt_tex(make_frame_raster(*info, frame, w, h, &look), look);
     if (t.ok())
       looks_.try_emplace(look_key(spr, frame), Look{t.opaque, t.solid, t.solid_colour, frame_});
   }

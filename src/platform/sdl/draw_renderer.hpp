@@ -190,6 +190,10 @@ class DrawRenderer {
   // The same from a surface it takes: kept as the pixels to copy from where the renderer draws
   // on our surface, otherwise made a texture of and freed.
   Tex adopt_tex(SDL_Surface* s, const std::optional<PixelLook>& look = std::nullopt);
+  // The same from a frame's raster, whole or as its shown blocks.
+  Tex adopt_tex(Raster r, const std::optional<PixelLook>& look);
+  // Where the renderer cannot draw from pixels, t's texture is made and its pixels let go of.
+  void keep_as_drawn(Tex& t);
   // The texture of t, made from its pixels if it has none yet, with t's mods.
   SDL_Texture* texture_of(Tex& t);
   void set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_BlendMode blend);

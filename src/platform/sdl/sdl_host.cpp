@@ -70,6 +70,12 @@ sdl::HttpLimits image_limits(const SdlHostOptions& o) {
   return l;
 }
 
+// The rendering surface's side in pixels for a side the runtime gives (a pixel a unit), within
+// what a surface may be.
+int surface_side(double units) {
+  return static_cast<int>(std::clamp(std::lround(units), 1L, static_cast<long>(max_surface_side)));
+}
+
 OsType platform_os() {
   const std::string p = SDL_GetPlatform();
   if (p == "Windows") return OsType::windows;
@@ -262,9 +268,8 @@ struct SdlHost::Impl {
   }
 
   // Makes the rendering surface w x h (and, off-screen, the renderer drawing on it).
+  // w and h are surface_side()s.
   bool ensure_surface(int w, int h) {
-    w = std::clamp(w, 1, static_cast<int>(max_surface_side));
-    h = std::clamp(h, 1, static_cast<int>(max_surface_side));
     if (w == surface_w && h == surface_h && (surface || target)) return true;
     if (options.offscreen || blit_window) {
       // The software renderer draws on one surface; a new size needs a new renderer, and the
@@ -692,9 +697,7 @@ void SdlHost::use_sprites(const SpriteTable& sprites) {
 void SdlHost::surface_resized(Size size) {
   // Art drawn over the whole surface (the backdrop) is rastered for the new size ahead of the
   // first frame at it; the size the runtime starts with, before the app sets one, is not.
-  impl_->rasters->prepare_surface(
-      std::clamp(static_cast<int>(std::lround(size.w)), 1, static_cast<int>(max_surface_side)),
-      std::clamp(static_cast<int>(std::lround(size.h)), 1, static_cast<int>(max_surface_side)));
+  impl_->rasters->prepare_surface(surface_side(size.w), surface_side(size.h));
 }
 
 bool SdlHost::offscreen() const {
@@ -855,9 +858,9 @@ void SdlHost::present(const DrawList& list) {
 
 void SdlHost::render_frame(const DrawList& list) {
   Impl& m = *impl_;
-  const int w = static_cast<int>(std::lround(list.transform.surface.w));
-  const int h = static_cast<int>(std::lround(list.transform.surface.h));
-  if (!m.ensure_surface(w, h)) return;
+  if (!m.ensure_surface(surface_side(list.transform.surface.w),
+                        surface_side(list.transform.surface.h)))
+    return;
   m.last_transform = list.transform;
   // Drawn over the app's list: the test network's banner, then the shown modal panel.
   std::vector<DrawCmd> over;
