@@ -58,22 +58,23 @@ class HouseEndToEnd : public ::testing::Test {
   }
   ~HouseEndToEnd() override { fs::remove_all(dir); }
 
-  // Runs `script` off-screen against the server; standard output in `out`.
+  // Runs `script` off-screen against the server, seeded (so that the advert's slot is the
+  // same every run); standard output in `out`.
   int run(const std::string& script, std::string& out) {
     const fs::path file = dir / "run.script";
     std::ofstream(file) << script;
     const fs::path out_file = dir / "out.txt";
     const int status = run_program(
-        {"--offscreen", "--ads", "none", "--script", file.string(), "--storage",
+        {"--offscreen", "--ads", "none", "--seed", "1", "--script", file.string(), "--storage",
          (dir / "storage").string(), "--log", (dir / "log.txt").string(), "--promo", server.base()},
         out_file);
     out = read_all(out_file);
     return status;
   }
 
-  // Runs a script of assets/ as ./dev run runs it off-screen (the test ad network, the server),
-  // its pictures written to this test's folder instead of out/.
-  int run_asset(const std::string& name, std::string& out) {
+  // Runs a script of assets/ as ./dev run runs it off-screen (the test ad network, the server,
+  // the start's seed), its pictures written to this test's folder instead of out/.
+  int run_asset(const std::string& name, const std::string& seed, std::string& out) {
     std::string text = read_all(fs::path(HEARTFILL_ASSETS) / name);
     const std::string from = "shot out/", to = "shot " + (dir / "").string();
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
@@ -82,8 +83,8 @@ class HouseEndToEnd : public ::testing::Test {
     std::ofstream(file) << text;
     const fs::path out_file = dir / "out.txt";
     const int status = run_program(
-        {"--offscreen", "--script", file.string(), "--storage", (dir / "storage").string(), "--log",
-         (dir / "log.txt").string(), "--promo", server.base()},
+        {"--offscreen", "--seed", seed, "--script", file.string(), "--storage",
+         (dir / "storage").string(), "--log", (dir / "log.txt").string(), "--promo", server.base()},
         out_file);
     out = read_all(out_file);
     return status;
@@ -99,7 +100,7 @@ class HouseEndToEnd : public ::testing::Test {
 TEST_F(HouseEndToEnd, TheDemoScriptsRunAsDevRunRunsThem) {
   ASSERT_FALSE(server.base().empty());
   std::string out;
-  ASSERT_EQ(run_asset("demo.script", out), 0) << out;
+  ASSERT_EQ(run_asset("demo.script", "1", out), 0) << out;
   const std::vector<std::string> states = state_lines(out);
   ASSERT_EQ(states.size(), 3u) << out;
   for (const std::string& state : states) {
@@ -109,24 +110,56 @@ TEST_F(HouseEndToEnd, TheDemoScriptsRunAsDevRunRunsThem) {
   EXPECT_TRUE(fs::exists(dir / "demo-house-2-shown.png"));
   std::string log = read_all(dir / "log.txt");
   EXPECT_TRUE(has(log, "House add dismissed")) << log;
-  ASSERT_EQ(run_asset("demo-store.script", out), 0) << out;
+  ASSERT_EQ(run_asset("demo-store.script", "2", out), 0) << out;
   log = read_all(dir / "log.txt");
   EXPECT_TRUE(has(log, "House add clicked")) << log;
   EXPECT_TRUE(has(log, std::string("open_url: ") + heartfill::build::play_store_root)) << log;
 }
 
+// Off-screen a network result comes 12 steps after its request, whatever the machine's and the
+// server's speed: the advert's phases change at the same steps in every run, and a tap at the
+// first step it is shown closes it.
+TEST_F(HouseEndToEnd, ItsPhasesComeAtTheSameStepsInEveryRunAndItCanBeClosedAtTheFirst) {
+  ASSERT_FALSE(server.base().empty());
+  struct Moment {
+    int step;
+    const char* phase;
+  };
+  // The main screen opens at step 5 and asks for the picture (in at 17), then for the id (in at
+  // 29); the grow-in takes 30 steps.
+  const std::vector<Moment> moments = {
+      {5, "picture"},  {16, "picture"}, {17, "id"},    {28, "id"},
+      {29, "growing"}, {58, "growing"}, {59, "shown"},
+  };
+  std::string script;
+  int at = 0;
+  for (const Moment& m : moments) {
+    script += "wait " + std::to_string(m.step - at) + "\nstate\n";
+    at = m.step;
+  }
+  script += "tap o_HOUSE_APP\nstate\n";
+  std::string out;
+  ASSERT_EQ(run(script, out), 0) << out;
+  const std::vector<std::string> states = state_lines(out);
+  ASSERT_EQ(states.size(), moments.size() + 1) << out;
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    EXPECT_TRUE(has(states[i], "{\"step\":" + std::to_string(moments[i].step) + ",")) << states[i];
+    EXPECT_TRUE(has(states[i], std::string("\"phase\":\"") + moments[i].phase + "\"")) << states[i];
+  }
+  EXPECT_TRUE(has(states.back(), "\"house\":null")) << states.back();
+  EXPECT_TRUE(has(read_all(dir / "log.txt"), "House add dismissed"));
+}
+
 TEST_F(HouseEndToEnd, ShowsClosesThroughItsCrossAndAPressOnThePictureOpensTheStorePage) {
   ASSERT_FALSE(server.base().empty());
-  // The advert arrives within a few dozen steps of the main screen and grows in over 30; the
-  // waits leave room for a slow machine and for a slot that names this app and so gives way.
-  // Off-screen steps cost a fraction of a millisecond of real time while the advert's requests
-  // and its picture's decoding take their own: in a full parallel test run they have taken
-  // more than 600 steps (2400 take about a second; once shown, the advert waits).
+  // The main screen opens at step 5 and asks for the slot's picture; off-screen a network result
+  // comes 12 steps after its request, so the picture is in at step 17 and the store id asked
+  // for then at 29; the grow-in takes 30 steps: shown from step 59 on any machine.
   const std::string shown = (dir / "shown.png").string();
   const std::string closed = (dir / "closed.png").string();
   std::string out;
   ASSERT_EQ(
-      run("wait 2400\nstate\nshot " + shown + "\ntap o_HOUSE_APP\nwait 5\nstate\nshot " + closed +
+      run("wait 59\nstate\nshot " + shown + "\ntap o_HOUSE_APP\nwait 5\nstate\nshot " + closed +
               "\ntap o_text_field_his\ntype ROMEO\ntap o_text_field_her\ntype JULIET\n"
               "tap o_ok\nwait 2\ntap o_center_heart\nwait 150\nstate\n",
           out),
@@ -154,7 +187,7 @@ TEST_F(HouseEndToEnd, ShowsClosesThroughItsCrossAndAPressOnThePictureOpensTheSto
   EXPECT_FALSE(has(log, "open_url:")) << log;
 
   // The next start: the advert again, and a press on its picture's middle.
-  ASSERT_EQ(run("wait 2400\ntap 400 640\nwait 5\nstate\n", out), 0) << out;
+  ASSERT_EQ(run("wait 59\ntap 400 640\nwait 5\nstate\n", out), 0) << out;
   states = state_lines(out);
   ASSERT_EQ(states.size(), 1u) << out;
   EXPECT_TRUE(has(states[0], "\"house\":null")) << states[0];

@@ -21,6 +21,7 @@
 #include "app/app.hpp"
 #include "build_settings.hpp"
 #include "sdl_test_support.hpp"
+#include "silent_server.hpp"
 #include "state/globals.hpp"
 
 namespace heartfill::test {
@@ -169,7 +170,7 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
     if (f.server == Server::refused)
       base = "http://127.0.0.1:" + std::to_string(closed_port()) + "/app_promo/";
     if (f.server == Server::silent)
-      base = "http://127.0.0.1:" + std::to_string(silent_port()) + "/app_promo/";
+      base = "http://127.0.0.1:" + std::to_string(silent.port()) + "/app_promo/";
 
     SdlHostOptions o;
     o.offscreen = true;
@@ -181,6 +182,8 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
     o.http_connect_ms = 1000;
     o.http_total_ms = 2000;
     o.http_stall_seconds = 1;
+    // As in a window, where no step waits on the network, which the cases check.
+    o.network_pace = DeliverySchedule::Pace::as_arrived;
     std::string error;
     host = SdlHost::create(o, error);
     EXPECT_TRUE(host) << error;
@@ -218,7 +221,6 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
     host.reset();
     server.stop();
     thread.join();
-    if (silent_fd >= 0) ::close(silent_fd);
   }
 
   void answer(Answer a, httplib::Response& res, bool picture) {
@@ -327,19 +329,6 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
     return ntohs(a.sin_port);
   }
 
-  // A port that takes connections (the system queues them) and never answers.
-  int silent_port() {
-    silent_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(silent_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(silent_fd, 8);
-    socklen_t n = sizeof a;
-    ::getsockname(silent_fd, reinterpret_cast<sockaddr*>(&a), &n);
-    return ntohs(a.sin_port);
-  }
-
   void step() { rt->step(); }
 
   // Steps until `done` holds, for at most `seconds` of real time (the server's own pace).
@@ -383,7 +372,7 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
   httplib::Server server;
   std::atomic<bool> stopping{false};
   int port = 0;
-  int silent_fd = -1;
+  SilentServer silent;
   std::thread thread;
   std::string good, one_pixel, largest;
   std::vector<std::string> log;

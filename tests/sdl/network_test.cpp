@@ -1,8 +1,10 @@
 // HTTP requests and picture loads against a loopback server: replies and failures arrive as
 // async records, redirects and schemes are limited, bodies are capped, and a downloaded
-// picture is only ever decoded as a PNG of a sensible size. The HTTP library loads while the
-// host starts: requests made before it is ready go out once it is, a library that cannot be
-// loaded fails every request with its reason, and a host may close while it still loads.
+// picture is only ever decoded as a PNG of a sensible size. Off-screen each result comes a
+// fixed number of steps after its request, even from a server that never answers. The HTTP
+// library loads while the host starts: requests made before it is ready go out once it is, a
+// library that cannot be loaded fails every request with its reason, and a host may close
+// while it still loads.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "sdl_test_support.hpp"
+#include "silent_server.hpp"
 
 namespace heartfill::test {
 namespace {
@@ -47,21 +50,39 @@ class LibraryGate {
   bool open_ = false;
 };
 
-// The HTTP library the fixture's host is given.
+// The HTTP library the fixture's host is given, and its time limits.
 struct LibraryChoice {
-  bool held = false;    // held back at a gate until the test opens it
-  std::string library;  // empty: the real one
+  bool held = false;          // held back at a gate until the test opens it
+  std::string library;        // empty: the real one
+  bool short_limits = false;  // a server that never answers is given up within seconds
 };
+
+// Long enough that, unwaited for, a reply would come dozens of off-screen steps late.
+constexpr auto server_delay = std::chrono::milliseconds(300);
 
 class Network : public ::testing::Test {
  protected:
   Network() : Network(LibraryChoice{}) {}
   explicit Network(const LibraryChoice& choice)
       : host(HEARTFILL_ASSETS, true, std::nullopt, [this, choice](SdlHostOptions& o) {
-          if (choice.held) o.http_before_load = gate.hold();
+          // Frames go on while the library is held back, as in a window, where no step waits
+          // on the network.
+          if (choice.held) {
+            o.http_before_load = gate.hold();
+            o.network_pace = DeliverySchedule::Pace::as_arrived;
+          }
           o.http_library = choice.library;
+          if (choice.short_limits) {
+            o.http_connect_ms = 1000;
+            o.http_total_ms = 1500;
+            o.http_stall_seconds = 1;
+          }
         }) {
     server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.body, "text/plain");
+    });
+    server.Post("/late", [](const httplib::Request& req, httplib::Response& res) {
+      std::this_thread::sleep_for(server_delay);
       res.set_content(req.body, "text/plain");
     });
     server.Post("/big", [](const httplib::Request&, httplib::Response& res) {
@@ -89,6 +110,10 @@ class Network : public ::testing::Test {
       res.set_header("Location", "file:///etc/hostname");
     });
     server.Get("/pic.png", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(png, "image/png");
+    });
+    server.Get("/late.png", [this](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(server_delay);
       res.set_content(png, "image/png");
     });
     server.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
@@ -265,6 +290,96 @@ TEST_F(Network, PicturesThatAreNotSensiblePngsAreRefused) {
   EXPECT_NE(log.find("HTTP status 404"), std::string::npos) << log;
   EXPECT_NE(log.find("longer than 8388608 bytes"), std::string::npos) << log;
   EXPECT_NE(log.find("cannot be decoded"), std::string::npos) << log;
+}
+
+// An off-screen host takes its results on steps (its default): each comes exactly
+// DeliverySchedule::latency_steps steps after its request, whether the server answers at once or
+// after the steps would have run past it, and a server that never answers still ends the request
+// at its time limit, with the failure reported, at that same step.
+class NetworkOnSteps : public Network {
+ protected:
+  NetworkOnSteps() : Network(LibraryChoice{false, "", true}) {}
+
+  std::string silent_url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(silent.port()) + path;
+  }
+
+  // Steps at full speed until a record arrives, at most `limit` steps; the steps it took (0:
+  // none arrived) and the record.
+  std::pair<int, AsyncRecord> steps_to_record(int limit = 100) {
+    for (int n = 1; n <= limit; ++n) {
+      rt->step();
+      if (!recorder->events.empty()) {
+        AsyncRecord r = recorder->events.front().second;
+        recorder->events.clear();
+        return {n, r};
+      }
+    }
+    return {0, {}};
+  }
+
+  bool logged(const std::string& start, const std::string& part) const {
+    for (const std::string& l : host.log)
+      if (l.rfind(start, 0) == 0 && l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  SilentServer silent;
+};
+
+TEST_F(NetworkOnSteps, EachResultComesTheSameNumberOfStepsAfterItsRequest) {
+  // The library loads while the first requests wait: that costs no step either.
+  struct Case {
+    const char* name;
+    bool picture;
+    std::string path;
+    double status;
+  };
+  const std::vector<Case> cases = {
+      {"an immediate reply", false, "/echo", 0}, {"a late reply", false, "/late", 0},
+      {"an error page", false, "/missing", -1},  {"a picture", true, "/pic.png", 0},
+      {"a late picture", true, "/late.png", 0},  {"a missing picture", true, "/missing.png", -1},
+  };
+  for (const Case& c : cases) {
+    SpriteId pic = no_sprite;
+    int id = 0;
+    if (c.picture) {
+      pic = rt->sprites().add_picture("promo");
+      host.host->load_image(url(c.path), pic);
+    } else {
+      id = host.host->http_post(url(c.path), c.name);
+    }
+    const auto [steps, r] = steps_to_record();
+    EXPECT_EQ(steps, static_cast<int>(DeliverySchedule::latency_steps)) << c.name;
+    EXPECT_EQ(r.number("status"), c.status) << c.name;
+    if (c.picture) {
+      EXPECT_EQ(r.number("id"), pic) << c.name;
+      EXPECT_EQ(rt->sprites().picture_exists(pic), c.status == 0) << c.name;
+    } else {
+      EXPECT_EQ(r.number("id"), id) << c.name;
+      if (c.status == 0) {
+        EXPECT_EQ(r.text("result"), c.name);
+      }
+    }
+  }
+}
+
+TEST_F(NetworkOnSteps, AServerThatNeverAnswersEndsTheRequestAtItsTimeLimitWithTheFailure) {
+  const int id = host.host->http_post(silent_url("/id"), "");
+  auto [steps, r] = steps_to_record();
+  EXPECT_EQ(steps, static_cast<int>(DeliverySchedule::latency_steps));
+  EXPECT_EQ(r.number("id"), id);
+  EXPECT_EQ(r.number("status"), -1);
+  EXPECT_TRUE(logged("http " + std::to_string(id) + ": ", "Timeout")) << host.log.back();
+
+  const SpriteId pic = rt->sprites().add_picture("promo");
+  host.host->load_image(silent_url("/pic.png"), pic);
+  std::tie(steps, r) = steps_to_record();
+  EXPECT_EQ(steps, static_cast<int>(DeliverySchedule::latency_steps));
+  EXPECT_EQ(r.number("id"), pic);
+  EXPECT_EQ(r.number("status"), -1);
+  EXPECT_FALSE(rt->sprites().picture_exists(pic));
+  EXPECT_TRUE(logged("image " + std::to_string(pic) + ": ", "Timeout")) << host.log.back();
 }
 
 class NetworkWhileLoading : public Network {

@@ -60,7 +60,7 @@ PictureDecoder::~PictureDecoder() {
     if (d.surface) SDL_FreeSurface(d.surface);
 }
 
-void PictureDecoder::submit(SpriteId into, std::string png) {
+void PictureDecoder::submit(int ticket, SpriteId into, std::string png) {
   if (!worker_.joinable()) {
     // The PNG loader is set up here, on the frame loop, before any worker uses it.
     IMG_Init(IMG_INIT_PNG);
@@ -68,7 +68,7 @@ void PictureDecoder::submit(SpriteId into, std::string png) {
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back({into, std::move(png)});
+    jobs_.push_back({ticket, into, std::move(png)});
   }
   wake_.notify_one();
 }
@@ -100,6 +100,7 @@ void PictureDecoder::run() {
     ++busy_;
     lock.unlock();
     Done d = decode_png(job.into, job.png);
+    d.ticket = job.ticket;
     lock.lock();
     --busy_;
     if (stopping_) {

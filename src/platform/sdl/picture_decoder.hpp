@@ -24,6 +24,7 @@ namespace heartfill::sdl {
 class PictureDecoder {
  public:
   struct Done {
+    int ticket = 0;  // the caller's, given with the job
     SpriteId into = no_sprite;
     SDL_Surface* surface = nullptr;  // ARGB8888; nullptr when the bytes did not decode
     int width = 0, height = 0;       // the picture's own size, which the surface may be below
@@ -41,8 +42,9 @@ class PictureDecoder {
   PictureDecoder(const PictureDecoder&) = delete;
   PictureDecoder& operator=(const PictureDecoder&) = delete;
 
-  // Queues the PNG bytes of the picture `into`. The worker starts with the first job.
-  void submit(SpriteId into, std::string png);
+  // Queues the PNG bytes of the picture `into`; its Done carries `ticket`. The worker starts
+  // with the first job.
+  void submit(int ticket, SpriteId into, std::string png);
   // The jobs finished since the last call, in the order they finished.
   std::vector<Done> take();
   // Jobs queued or being decoded, and finished ones not taken yet.
@@ -50,6 +52,7 @@ class PictureDecoder {
 
  private:
   struct Job {
+    int ticket = 0;
     SpriteId into = no_sprite;
     std::string png;
   };

@@ -21,6 +21,7 @@
 #include "platform/sdl/font_table.hpp"
 #include "platform/sdl/http_client.hpp"
 #include "platform/sdl/links.hpp"
+#include "platform/sdl/network_delivery.hpp"
 #include "platform/sdl/picture_decoder.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
@@ -161,9 +162,9 @@ struct SdlHost::Impl {
   // The art's rasters, made ahead on worker threads; kept across renderers.
   std::unique_ptr<sdl::ArtRasters> rasters;
   std::unique_ptr<FolderStorage> storage;
-  std::unique_ptr<sdl::HttpClient> http;
-  // Its worker thread ends first when the host goes.
-  std::unique_ptr<sdl::PictureDecoder> decoder = std::make_unique<sdl::PictureDecoder>();
+  // HTTP and picture loads, their results held for the steps they are due at; its decoder's
+  // thread ends first when the host goes.
+  std::unique_ptr<sdl::NetworkDelivery> net;
   const SpriteTable* sprites = nullptr;
   Runtime* rt = nullptr;
   std::unique_ptr<TestAdNetwork> ad_net;
@@ -205,7 +206,6 @@ struct SdlHost::Impl {
   double next_tick = 0;
   bool ended = false;
   int next_handle = 1;
-  std::map<int, SpriteId> image_requests;  // transfer id -> picture
   std::map<SpriteId, SDL_Surface*> picture_surfaces;
   std::deque<std::pair<AsyncKind, AsyncRecord>> pending;
   std::vector<std::string> opened;
@@ -227,7 +227,7 @@ struct SdlHost::Impl {
 
   ~Impl() {
     drop_floor();
-    decoder.reset();
+    net.reset();
     draw.reset();
     rasters.reset();
     for (auto& [id, s] : picture_surfaces) SDL_FreeSurface(s);
@@ -236,7 +236,6 @@ struct SdlHost::Impl {
     if (surface) SDL_FreeSurface(surface);
     if (window) SDL_DestroyWindow(window);
     fonts.reset();
-    http.reset();
     if (subsystems) SDL_QuitSubSystem(subsystem_flags);
     // The last host out also lets SDL release what it keeps beyond its subsystems (its
     // message-bus connection, hints).
@@ -483,52 +482,38 @@ struct SdlHost::Impl {
     post_image(into, -1);
   }
 
-  // A picture's bytes have arrived: outside data, so only a PNG whose header gives a sensible
-  // size goes on, to the decoder's thread.
-  void finish_download(Runtime& r, sdl::HttpResult& res, SpriteId into) {
-    if (!res.ok) return fail_image(into, res.error);
-    const SpriteInfo* info = r.sprites().get(into);
-    if (!info || !info->picture) return fail_image(into, "the picture was freed before it arrived");
-    if (auto why = sdl::refuse_picture(res.body)) return fail_image(into, *why);
-    decoder->submit(into, std::move(res.body));
-  }
-
-  // Decoded pictures become the run-time pictures they were loaded into.
-  void finish_decodes(Runtime& r) {
-    for (sdl::PictureDecoder::Done& d : decoder->take()) {
-      const SpriteInfo* info = r.sprites().get(d.into);
-      if (!d.surface) {
-        fail_image(d.into, d.error);
-        continue;
-      }
-      if (!info || !info->picture) {
-        SDL_FreeSurface(d.surface);
-        fail_image(d.into, "the picture was freed before it arrived");
-        continue;
-      }
-      if (auto it = picture_surfaces.find(d.into); it != picture_surfaces.end()) {
-        SDL_FreeSurface(it->second);
-        picture_surfaces.erase(it);
-      }
-      picture_surfaces[d.into] = d.surface;
-      if (draw) draw->set_picture(d.into, d.surface);
-      dirty = true;
-      r.sprites().set_picture_loaded(d.into, d.width, d.height);
-      post_image(d.into, 0);
+  // A picture in at its step becomes the run-time picture it was loaded into.
+  void finish_picture(Runtime& r, sdl::PictureDecoder::Done& d) {
+    if (!d.surface) return fail_image(d.into, d.error);
+    const SpriteInfo* info = r.sprites().get(d.into);
+    if (!info || !info->picture) {
+      SDL_FreeSurface(d.surface);
+      return fail_image(d.into, "the picture was freed before it arrived");
     }
+    if (auto it = picture_surfaces.find(d.into); it != picture_surfaces.end()) {
+      SDL_FreeSurface(it->second);
+      picture_surfaces.erase(it);
+    }
+    picture_surfaces[d.into] = d.surface;
+    if (draw) draw->set_picture(d.into, d.surface);
+    dirty = true;
+    r.sprites().set_picture_loaded(d.into, d.width, d.height);
+    post_image(d.into, 0);
   }
 
-  // Moves transfers and decodes on; never waits for either.
+  // The network's results due this step (NetworkDelivery: off-screen this step may wait for
+  // them; in a window it never does).
   void network(Runtime& r) {
-    if (decoder->pending() > 0) finish_decodes(r);
-    if (!http || http->pending() == 0) return;
-    for (sdl::HttpResult& res : http->poll()) {
-      if (auto it = image_requests.find(res.id); it != image_requests.end()) {
-        const SpriteId into = it->second;
-        image_requests.erase(it);
-        finish_download(r, res, into);
+    const auto kept = [&r](SpriteId into) {
+      const SpriteInfo* info = r.sprites().get(into);
+      return info && info->picture;
+    };
+    for (sdl::Delivered& d : net->deliver(frames, kept)) {
+      if (d.picture) {
+        finish_picture(r, d.done);
         continue;
       }
+      sdl::HttpResult& res = d.reply;
       if (!res.ok) log("http " + std::to_string(res.id) + ": " + res.error);
       AsyncRecord rec;
       rec.set("id", static_cast<double>(res.id))
@@ -663,8 +648,12 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   }
   Impl* impl = host->impl_.get();
   auto sink = [impl](const std::string& l) { impl->log(l); };
-  m.http = std::make_unique<sdl::HttpClient>(
-      sink, sdl::HttpClientOptions{options.http_library, options.http_before_load});
+  // A window keeps real time, and never waits on the network.
+  const DeliverySchedule::Pace pace =
+      options.offscreen ? options.network_pace.value_or(DeliverySchedule::Pace::on_steps)
+                        : DeliverySchedule::Pace::as_arrived;
+  m.net = std::make_unique<sdl::NetworkDelivery>(
+      sink, sdl::HttpClientOptions{options.http_library, options.http_before_load}, pace);
   m.rasters = std::make_unique<sdl::ArtRasters>(options.assets_dir + "/art", sink);
   // Written off the render thread: a settings write syncs the disk twice, 1-11 ms.
   m.storage = std::make_unique<FolderStorage>(folder, sink, std::make_shared<FileOps>(),
@@ -684,7 +673,7 @@ void SdlHost::attach(Runtime& rt) {
   // The HTTP library loads on its own thread while the start-up room runs. Not sooner: while a
   // library opens no thread can start, nor can SDL open its own libraries, and by now SDL, the
   // fonts' and the art's threads have.
-  impl_->http->load_library();
+  impl_->net->load_library();
 }
 
 void SdlHost::use_sprites(const SpriteTable& sprites) {
@@ -771,14 +760,13 @@ void SdlHost::log(const std::string& line) {
 
 int SdlHost::http_post(const std::string& url, const std::string& body) {
   const int id = impl_->next_handle++;
-  impl_->http->post(id, url, body, post_limits(impl_->options));
+  impl_->net->post(id, url, body, post_limits(impl_->options), impl_->frames);
   return id;
 }
 
 void SdlHost::load_image(const std::string& url, SpriteId into) {
   const int id = impl_->next_handle++;
-  impl_->image_requests[id] = into;
-  impl_->http->get(id, url, image_limits(impl_->options));
+  impl_->net->load_picture(id, url, into, image_limits(impl_->options), impl_->frames);
 }
 
 void SdlHost::free_picture(SpriteId id) {

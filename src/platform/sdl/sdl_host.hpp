@@ -4,8 +4,9 @@
 // on disk, and the modal panels (the yes/no question) drawn over the app. This header includes no
 // SDL, curl or fontconfig header, so the program's main and the tests can use it.
 //
-// Clock: a window runs on real time; an off-screen run advances by exactly 1/60 s per frame, so
-// scripted runs repeat exactly. Window size: on a desktop the window stands for the display and
+// Clock: a window runs on real time; an off-screen run advances by exactly 1/60 s per frame, and
+// takes its network results on steps (SdlHostOptions::network_pace), so scripted runs repeat
+// exactly. Window size: on a desktop the window stands for the display and
 // its size is reported as the display's; pointer input is mapped from the real window (which
 // may be resized, scaled for high DPI or letterboxed) into that reported window, so that
 // Runtime::window_to_layout gives the layout point under the pointer.
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/delivery_schedule.hpp"
 #include "platform/host.hpp"
 #include "platform/runtime.hpp"
 #include "platform/test_ad_network.hpp"
@@ -46,6 +48,12 @@ struct SdlHostOptions {
   // does, so that a test can make requests while the library is not ready.
   std::string http_library;
   std::function<void()> http_before_load;
+  // When HTTP replies and loaded pictures enter the frame (DeliverySchedule). Off-screen, on
+  // steps unless told otherwise: a request's result comes a fixed number of steps after it,
+  // the step waiting for it when it has not arrived, so that a scripted run repeats on any
+  // machine; tests of what a window promises (no step waits on the network) choose as_arrived.
+  // A window always delivers as results arrive.
+  std::optional<DeliverySchedule::Pace> network_pace;
   // The test ad network's mode (--ads).
   AdsMode ads = AdsMode::test;
   // Where log lines go; standard error when empty.
