@@ -11,9 +11,9 @@
 # beneath it. A quoted include must begin with one of them; a bare name is allowed only where
 # listed (the generated build settings).
 set(allowed_core "core/")
-set(allowed_platform "platform/[^/]+$")
-set(allowed_platform_headless "platform/[^/]+$;platform/headless/")
-set(allowed_platform_sdl "platform/[^/]+$;platform/sdl/")
+set(allowed_platform "platform/[^/]+$;core/")
+set(allowed_platform_headless "platform/[^/]+$;platform/headless/;core/")
+set(allowed_platform_sdl "platform/[^/]+$;platform/sdl/;core/")
 set(allowed_state "state/;platform/[^/]+$;core/")
 set(allowed_ui "ui/;state/;platform/[^/]+$;core/")
 set(allowed_shell "shell/;ui/;state/;platform/[^/]+$;core/;build_settings.hpp")

@@ -1,9 +1,10 @@
 #include "app/cli.hpp"
 
-#include <charconv>
 #include <cmath>
+#include <limits>
 #include <set>
 
+#include "core/number_text.hpp"
 #include "platform/runtime.hpp"
 #include "shell/shell_layout.hpp"
 #include "shell/up_scale2_land.hpp"
@@ -14,18 +15,22 @@ namespace {
 
 constexpr long long max_display_side = 16384;
 
-template <class N>
-bool parse_whole(const std::string& s, N& out) {
-  if (s.empty() || s[0] == '-' || s[0] == '+') return false;
-  auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-  return res.ec == std::errc() && res.ptr == s.data() + s.size();
+// A count of at most `max`: decimal digits only.
+bool parse_whole(const std::string& s, std::uint64_t max, std::uint64_t& out) {
+  const std::optional<std::uint64_t> n = core::text_to_count(s);
+  if (!n || *n > max) return false;
+  out = *n;
+  return true;
 }
+
+constexpr std::uint64_t max_long = std::numeric_limits<long long>::max();
 
 bool parse_display(const std::string& s, Size& out) {
   const auto x = s.find('x');
   if (x == std::string::npos) return false;
-  long long w = 0, h = 0;
-  if (!parse_whole(s.substr(0, x), w) || !parse_whole(s.substr(x + 1), h)) return false;
+  std::uint64_t w = 0, h = 0;
+  if (!parse_whole(s.substr(0, x), max_long, w) || !parse_whole(s.substr(x + 1), max_long, h))
+    return false;
   if (w < 1 || h < 1 || w > max_display_side || h > max_display_side) return false;
   out = Size{static_cast<double>(w), static_cast<double>(h)};
   return true;
@@ -80,18 +85,19 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
       o.storage = v;
     } else if (a == "--seed") {
       std::uint64_t s = 0;
-      if (!parse_whole(v, s)) return "--seed takes a whole number, 0 or more (got '" + v + "')";
+      if (!parse_whole(v, std::numeric_limits<std::uint64_t>::max(), s))
+        return "--seed takes a whole number, 0 or more (got '" + v + "')";
       o.seed = s;
     } else if (a == "--frames") {
-      long long n = 0;
-      if (!parse_whole(v, n) || n < 1)
+      std::uint64_t n = 0;
+      if (!parse_whole(v, max_long, n) || n < 1)
         return "--frames takes a whole number of steps, 1 or more (got '" + v + "')";
-      o.frames = n;
+      o.frames = static_cast<long long>(n);
     } else if (a == "--monkey") {
-      long long n = 0;
-      if (!parse_whole(v, n) || n < 1)
+      std::uint64_t n = 0;
+      if (!parse_whole(v, max_long, n) || n < 1)
         return "--monkey takes a whole number of events, 1 or more (got '" + v + "')";
-      o.monkey = n;
+      o.monkey = static_cast<long long>(n);
     } else if (a == "--log") {
       if (v.empty()) return "--log needs a file";
       o.log_file = v;

@@ -5,6 +5,7 @@
 
 #include "core/language_table.hpp"
 #include "core/love_score.hpp"
+#include "core/number_text.hpp"
 
 namespace heartfill {
 
@@ -14,15 +15,11 @@ constexpr const char* usage_line = "usage: heartfill score HIS HER [--language N
 
 // The language of `--language N`: decimal digits spelling 0 to 11, or nothing.
 std::optional<int> parse_language(const std::string& text) {
-  if (text.empty() || text.size() > 2 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
+  const std::optional<std::uint64_t> n = core::text_to_count(text);
+  if (!n || *n >= static_cast<std::uint64_t>(core::language_count)) {
     return std::nullopt;
   }
-  const int n = std::stoi(text);
-  if (n >= core::language_count) {
-    return std::nullopt;
-  }
-  return n;
+  return static_cast<int>(*n);
 }
 
 int usage(std::ostream& err, const std::string& problem) {

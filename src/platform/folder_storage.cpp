@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+
+#include "core/number_text.hpp"
 
 namespace heartfill {
 
@@ -56,15 +57,6 @@ std::string reason(int error) {
 
 constexpr std::string_view temp_marker = ".tmp.";
 
-// A whole number written in decimal digits only.
-bool parse_digits(std::string_view text, long long& out) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-    return false;
-  }
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
 // The writer's process id when `file` is a temporary file of write_atomic
 // (".<name>.tmp.<pid>.<n>"), or 0.
 pid_t temp_file_writer(std::string_view file) {
@@ -74,14 +66,14 @@ pid_t temp_file_writer(std::string_view file) {
   }
   const std::string_view tail = file.substr(marker + temp_marker.size());
   const std::size_t dot = tail.find('.');
-  long long pid = 0;
-  long long counter = 0;
-  if (dot == std::string_view::npos || !parse_digits(tail.substr(0, dot), pid) ||
-      !parse_digits(tail.substr(dot + 1), counter) || pid <= 0 ||
-      pid > std::numeric_limits<pid_t>::max()) {
+  if (dot == std::string_view::npos) return 0;
+  const std::optional<std::uint64_t> pid = core::text_to_count(tail.substr(0, dot));
+  const std::optional<std::uint64_t> counter = core::text_to_count(tail.substr(dot + 1));
+  if (!pid || !counter || *pid == 0 || *counter > std::numeric_limits<long long>::max() ||
+      *pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) {
     return 0;
   }
-  return static_cast<pid_t>(pid);
+  return static_cast<pid_t>(*pid);
 }
 
 // Whether a process with this id runs. A process of another user counts as running (EPERM):

@@ -1,7 +1,6 @@
 #include "platform/script.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -10,15 +9,16 @@
 #include <numbers>
 #include <sstream>
 
+#include "core/number_text.hpp"
+
 namespace heartfill {
 
 namespace {
 
 bool parse_number(const std::string& s, double& out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  auto res = std::from_chars(b, e, out);
-  return !s.empty() && res.ec == std::errc() && res.ptr == e && std::isfinite(out);
+  const std::optional<double> n = core::text_to_number(s);
+  if (n) out = *n;
+  return n.has_value();
 }
 
 bool is_kind_name(const std::string& s) {

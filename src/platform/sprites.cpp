@@ -5,15 +5,16 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/number_text.hpp"
+
 namespace heartfill {
 
 namespace {
 
 bool parse_double(const std::string& s, double& out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  auto res = std::from_chars(b, e, out);
-  return res.ec == std::errc() && res.ptr == e;
+  const std::optional<double> n = core::text_to_number(s);
+  if (n) out = *n;
+  return n.has_value();
 }
 
 // Splits "a.svg,b.svg" or "a.svg*26" into frame file names.
@@ -21,13 +22,10 @@ std::optional<std::string> parse_frames(const std::string& list, std::vector<std
   auto star = list.find('*');
   if (star != std::string::npos) {
     std::string file = list.substr(0, star);
-    int n = 0;
-    const std::string count = list.substr(star + 1);
-    auto res = std::from_chars(count.data(), count.data() + count.size(), n);
-    if (file.empty() || res.ec != std::errc() || res.ptr != count.data() + count.size() || n < 1 ||
-        n > 1000)
+    const std::optional<long long> n = core::text_to_whole(list.substr(star + 1));
+    if (file.empty() || !n || *n < 1 || *n > 1000)
       return "bad frame list '" + list + "' (expected FILE*N with N from 1 to 1000)";
-    out.assign(static_cast<std::size_t>(n), file);
+    out.assign(static_cast<std::size_t>(*n), file);
     return std::nullopt;
   }
   std::stringstream ss(list);

@@ -87,5 +87,44 @@ TEST(TextToNumber, AcceptsDecimalNumbersOnly) {
   }
 }
 
+TEST(TextToWhole, AcceptsASignAndDigitsOnly) {
+  const std::pair<const char*, std::optional<long long>> cases[] = {
+      {"0", 0},
+      {"-5", -5},
+      {"007", 7},
+      {"9223372036854775807", 9223372036854775807LL},
+      {"-9223372036854775808", std::numeric_limits<long long>::min()},
+      {"9223372036854775808", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+5", std::nullopt},
+      {"1.0", std::nullopt},
+      {"1e2", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt}};
+  for (const auto& [text, number] : cases) {
+    EXPECT_EQ(text_to_whole(text), number) << "\"" << text << "\"";
+  }
+}
+
+TEST(TextToCount, AcceptsDigitsOnly) {
+  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+      {"0", 0},
+      {"42", 42},
+      {"18446744073709551615", 18446744073709551615ULL},
+      {"18446744073709551616", std::nullopt},
+      {"-1", std::nullopt},
+      {"-0", std::nullopt},
+      {"+1", std::nullopt},
+      {"", std::nullopt},
+      {"1e3", std::nullopt},
+      {"0x1", std::nullopt}};
+  for (const auto& [text, number] : cases) {
+    EXPECT_EQ(text_to_count(text), number) << "\"" << text << "\"";
+  }
+}
+
 }  // namespace
 }  // namespace heartfill::core

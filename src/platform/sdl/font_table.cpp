@@ -1,9 +1,11 @@
 #include "platform/sdl/font_table.hpp"
 
-#include <charconv>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
+
+#include "core/number_text.hpp"
 
 namespace heartfill::sdl {
 
@@ -17,8 +19,11 @@ std::string_view trim(std::string_view s) {
 }
 
 bool parse_int(std::string_view s, int& out) {
-  auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-  return res.ec == std::errc() && res.ptr == s.data() + s.size();
+  const std::optional<long long> n = core::text_to_whole(s);
+  if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+    return false;
+  out = static_cast<int>(*n);
+  return true;
 }
 
 std::vector<std::string_view> split_fields(std::string_view line) {
