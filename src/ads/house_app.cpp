@@ -3,22 +3,14 @@
 #include <algorithm>
 
 #include "core/number_text.hpp"
+#include "core/utf8.hpp"
 #include "platform/canvas.hpp"
 #include "platform/modal_panels.hpp"
 #include "state/globals.hpp"
 
 namespace heartfill {
 
-namespace {
-
-// Characters of UTF-8 text: every byte but continuation bytes starts one.
-std::size_t characters(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string o_HOUSE_APP::phase() const {
   if (promo_image_loaded == 0) return "picture";
@@ -213,7 +205,7 @@ void o_HOUSE_APP::on_http_reply(const AsyncRecord& record) {
   promo_url = record.text("result");
   promo_url_request = 0;
   // 3.
-  if (record.has("result") && characters(promo_url) >= house::min_id_length) {
+  if (record.has("result") && core::count_code_points(promo_url) >= house::min_id_length) {
     r.log("HOUSE APP url loaded");
     if (promo_url != settings.myID) {
       promo_url_loaded = 1;

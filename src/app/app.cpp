@@ -9,6 +9,7 @@
 #include "app/main_room.hpp"
 #include "app/state_json.hpp"
 #include "core/language_table.hpp"
+#include "core/utf8.hpp"
 #include "platform/debug.hpp"
 #include "platform/sprites.hpp"
 #include "shell/shell_rooms.hpp"
@@ -70,9 +71,7 @@ std::optional<std::string> for_each_key(const std::string& text,
                                         const std::function<void(const ui::KeySpot&)>& each) {
   std::size_t place = 0;
   for (std::size_t i = 0; i < text.size(); ++place) {
-    // One UTF-8 sequence: its lead byte and the continuation bytes after it.
-    std::size_t end = i + 1;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const std::size_t end = core::next_boundary(text, i);  // one code point
     const ui::KeySpot* spot = end == i + 1 ? key_of(text[i]) : nullptr;
     if (!spot) {
       return "'type' can only type the capitals A to Z and the blank: character " +

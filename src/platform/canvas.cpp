@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utf8.hpp"
 #include "platform/sprites.hpp"
 
 namespace heartfill {
@@ -41,9 +42,7 @@ char32_t code_point_at(std::string_view s, std::size_t at) {
 
 // The code point whose last byte is at `last`.
 char32_t code_point_ending_at(std::string_view s, std::size_t last) {
-  std::size_t at = last;
-  while (at > 0 && last - at < 3 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
-  return code_point_at(s, at);
+  return code_point_at(s, core::previous_boundary(s, last + 1));
 }
 
 // Where a line may end, byte by byte: `any` holds the plain UAX #14 opportunities (brks[i] for a

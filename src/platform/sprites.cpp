@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/number_text.hpp"
+#include "core/utf8.hpp"
 
 namespace heartfill {
 
@@ -41,9 +42,10 @@ std::optional<std::string> parse_frames(const std::string& list, std::vector<std
 // The code points of UTF-8 text, one string each.
 std::vector<std::string> split_code_points(const std::string& text) {
   std::vector<std::string> out;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80 || out.empty()) out.emplace_back();
-    out.back() += static_cast<char>(c);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = core::next_boundary(text, at);
+    out.push_back(text.substr(at, end - at));
+    at = end;
   }
   return out;
 }

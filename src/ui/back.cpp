@@ -1,5 +1,6 @@
 #include "ui/back.hpp"
 
+#include "core/utf8.hpp"
 #include "ui/text_field.hpp"
 
 namespace heartfill {
@@ -15,9 +16,7 @@ void o_back::on_tap_released() {
   if (!field || field->myTXT.empty()) return;
   // One character, not one byte: continuation bytes of a UTF-8 sequence go with it.
   std::string& s = field->myTXT;
-  std::size_t end = s.size() - 1;
-  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-  s.erase(end);
+  s.erase(core::previous_boundary(s, s.size()));
 }
 
 }  // namespace heartfill

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utf8.hpp"
 #include "platform/canvas.hpp"
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
@@ -36,9 +37,10 @@ FittedText fit_text(Canvas& canvas, std::string_view text) {
   if (fits_at(canvas, text, 1)) return {text, 1};
   const double width = canvas.string_width(text);
   if (fits_at(canvas, text, ui::field_text_min_scale)) return {text, ui::field_text_width / width};
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 1; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  std::vector<std::size_t> starts;  // where each code point after the first begins
+  for (std::size_t i = core::next_boundary(text, 0); i < text.size();
+       i = core::next_boundary(text, i))
+    starts.push_back(i);
   std::size_t lo = 0, hi = starts.size();  // the answer lies in starts[lo, hi], hi: nothing
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;

@@ -1,16 +1,16 @@
 #include "platform/headless/headless_host.hpp"
 
+#include "core/utf8.hpp"
 #include "platform/advert_panel.hpp"
 #include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
-#include "platform/utf8.hpp"
 
 namespace heartfill {
 
 double FixedMetrics::text_width(FontId font, std::string_view text) {
   auto it = per_font.find(font);
   const double w = it == per_font.end() ? char_width : it->second.first;
-  return w * static_cast<double>(count_code_points(text));
+  return w * static_cast<double>(core::count_code_points(text));
 }
 
 double FixedMetrics::line_height(FontId font) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/utf8.hpp"
 #include "platform/sdl/sdl_host.hpp"
 
 namespace heartfill::sdl {
@@ -1305,9 +1306,8 @@ DrawRenderer::Piece DrawRenderer::visible_piece(const DrawCmd& c, const std::str
     return it->second.second;
   const double from_units = (clip_.x - piece_margin - lx) / kx;
   const double to_units = (clip_.x + clip_.w + piece_margin - lx) / kx;
-  std::vector<std::size_t> cuts;  // code point boundaries
-  for (std::size_t i = 0; i <= line.size(); ++i)
-    if (i == line.size() || (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  std::vector<std::size_t> cuts = {0};  // code point boundaries
+  for (std::size_t i = 0; i < line.size();) cuts.push_back(i = core::next_boundary(line, i));
   auto prefix = [&](std::size_t k) {
     return fonts_.text_width(c.font, std::string_view(line).substr(0, cuts[k]));
   };

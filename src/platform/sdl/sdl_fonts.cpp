@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace heartfill::sdl {
 
@@ -111,7 +111,7 @@ double SdlFonts::text_width(FontId id, std::string_view text) {
     // No font: a rough estimate keeps layout going; nothing is drawn with it.
     const int size =
         id >= 0 && id < font_count ? table_[static_cast<std::size_t>(id)].pixel_size : 20;
-    return 0.5 * size * static_cast<double>(count_code_points(text));
+    return 0.5 * size * static_cast<double>(core::count_code_points(text));
   }
   auto& cache = widths_[static_cast<std::size_t>(id)];
   const std::string line(text);
