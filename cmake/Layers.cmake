@@ -13,9 +13,29 @@
 
 set(HEARTFILL_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
 
-# The generated build settings (cmake/BuildSettings.cmake), for the layers that read them.
+# The arrows between the layers are written once, as the link lists of the heartfill_layer and
+# heartfill_program calls. The build enforces them (a library sees only the headers of what it
+# links), and each call also records them in the layer graph that heartfill_write_layer_graph
+# writes for the layers check (tests/check_layers.cmake), which reads every #include for what
+# the build cannot see. Graph entries per target: its folder (or its one source file), the
+# #include paths it owns as a regular expression, and the targets it links publicly and
+# privately.
+set_property(GLOBAL PROPERTY HEARTFILL_LAYER_GRAPH "")
+
+function(heartfill_graph_entry target owns includes public private)
+  string(CONCAT entry "list(APPEND graph_targets ${target})\n"
+    "set(${target}_owns \"${owns}\")\n"
+    "set(${target}_includes \"${includes}\")\n"
+    "set(${target}_public \"${public}\")\n"
+    "set(${target}_private \"${private}\")\n")
+  set_property(GLOBAL APPEND_STRING PROPERTY HEARTFILL_LAYER_GRAPH "${entry}")
+endfunction()
+
+# The generated build settings (cmake/BuildSettings.cmake), for the layers that read them: the
+# one header that is included by its bare name.
 add_library(heartfill_build_settings INTERFACE)
 target_include_directories(heartfill_build_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)
+heartfill_graph_entry(heartfill_build_settings "" "^build_settings\\\\.hpp$" "" "")
 
 function(heartfill_layer target folder)
   cmake_parse_arguments(PARSE_ARGV 2 L "HEADERS_ONLY" "" "EXCLUDE;PUBLIC;PRIVATE")
@@ -53,6 +73,12 @@ function(heartfill_layer target folder)
   endforeach()
   # Programs that build a layer's sources their own way (the fuzz targets) read them here.
   set(${target}_SOURCES ${sources} PARENT_SCOPE)
+  if(L_HEADERS_ONLY)
+    set(includes "^${folder}/[^/]+$")
+  else()
+    set(includes "^${folder}/")
+  endif()
+  heartfill_graph_entry(${target} "folder:${folder}" "${includes}" "${L_PUBLIC}" "${L_PRIVATE}")
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${root})
@@ -62,4 +88,20 @@ function(heartfill_layer target folder)
     target_include_directories(${target} INTERFACE ${root})
     target_link_libraries(${target} INTERFACE ${L_PUBLIC})
   endif()
+endfunction()
+
+# heartfill_program(TARGET SOURCE LINKS lib...): a program of one source file in a layer's
+# folder that the layer's library leaves out (EXCLUDE); the file sees what the program links.
+function(heartfill_program target source)
+  cmake_parse_arguments(PARSE_ARGV 2 P "" "" "LINKS")
+  add_executable(${target} ${CMAKE_SOURCE_DIR}/src/${source})
+  target_link_libraries(${target} PRIVATE ${P_LINKS})
+  heartfill_graph_entry(${target} "file:${source}" "" "" "${P_LINKS}")
+endfunction()
+
+# Writes the graph the calls above recorded, as a CMake script that sets graph_targets and, for
+# each target, <target>_owns, _includes, _public and _private.
+function(heartfill_write_layer_graph file)
+  get_property(graph GLOBAL PROPERTY HEARTFILL_LAYER_GRAPH)
+  file(WRITE ${file} "# Written by cmake/Layers.cmake from the layer declarations.\n${graph}")
 endfunction()

@@ -2,71 +2,97 @@
 #
 # The build already refuses a header of a layer that a library does not link; this check also
 # catches what the include roots cannot: a path that climbs out of its folder ("../"), a header
-# of the same folder named without its layer (found next to the including file), and the system
+# of the same folder named without its layer (found next to the including file), a file in a
+# folder that is no layer, a project header included with angle brackets, and the system
 # headers that only the SDL host may include.
 #
-#   cmake -DSOURCE_DIR=<repo> -P check_layers.cmake
+#   cmake -DSOURCE_DIR=<repo> -DGRAPH=<build>/layer_graph.cmake -P check_layers.cmake
 #
-# Each layer lists what its files may include: the layer's own folder first, then the layers
-# beneath it. A quoted include must begin with one of them; a bare name is allowed only where
-# listed (the generated build settings).
-set(allowed_core "core/")
-set(allowed_platform "platform/[^/]+$;core/")
-set(allowed_platform_headless "platform/[^/]+$;platform/headless/;core/")
-set(allowed_platform_sdl "platform/[^/]+$;platform/sdl/;core/")
-set(allowed_state "state/;platform/[^/]+$;core/")
-set(allowed_ui "ui/;state/;platform/[^/]+$;core/")
-set(allowed_shell "shell/;ui/;state/;platform/[^/]+$;core/;build_settings.hpp")
-set(allowed_ads "ads/;ui/;state/;platform/[^/]+$;core/;build_settings.hpp")
-set(allowed_app "app/;ads/;shell/;ui/;state/;platform/[^/]+$;core/;build_settings.hpp")
-# The program itself starts the SDL host.
-set(allowed_app_main "${allowed_app};platform/sdl/")
+# The arrows are not written here: GRAPH is the layer graph that cmake/Layers.cmake writes from
+# the layer declarations in CMakeLists.txt. A file belongs to the program whose one source it
+# is, else to the layer of its folder; it may include the paths its target owns and those of
+# every target the target links (privately or publicly), and of those targets' public links in
+# turn, as the build's include scope gives them. A quoted include must match one of them.
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
+include(${GRAPH})
 set(system_only_sdl "SDL|curl/|fontconfig/")
+# The project's top folders, whose headers are included with quotes.
+set(project_folders "")
+foreach(target ${graph_targets})
+  if(${target}_owns MATCHES "^folder:([^/]+)")
+    list(APPEND project_folders ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES project_folders)
+list(JOIN project_folders "|" project_folders)
 
-set(layers core platform platform_headless platform_sdl state ui shell ads app)
+# The targets whose headers `target` sees: itself, what it links, and their public links.
+function(visible_from target out)
+  set(seen ${target})
+  set(todo ${${target}_public} ${${target}_private})
+  while(todo)
+    list(POP_FRONT todo next)
+    if(NOT DEFINED ${next}_owns OR next IN_LIST seen)
+      continue()  # a library outside the project (SDL, libunibreak)
+    endif()
+    list(APPEND seen ${next})
+    list(APPEND todo ${${next}_public})
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 set(faults "")
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.hpp)
 foreach(file ${sources})
   file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${file})
   get_filename_component(folder ${rel} DIRECTORY)
-  string(REPLACE "/" "_" layer "${folder}")
-  if(rel STREQUAL "app/main.cpp")
-    set(layer app_main)
-  endif()
-  if(NOT DEFINED allowed_${layer})
-    list(APPEND faults "${rel}: the folder ${folder} is no layer known to this check")
+  set(owner "")
+  foreach(target ${graph_targets})
+    if(${target}_owns STREQUAL "file:${rel}")
+      set(owner ${target})
+    elseif(${target}_owns STREQUAL "folder:${folder}" AND owner STREQUAL "")
+      set(owner ${target})
+    endif()
+  endforeach()
+  if(owner STREQUAL "")
+    list(APPEND faults "${rel}: the folder ${folder} is no layer of the build")
     continue()
   endif()
+  visible_from(${owner} visible)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${lines})
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
-      set(target "${CMAKE_MATCH_1}")
+      set(header "${CMAKE_MATCH_1}")
       set(ok FALSE)
-      if(NOT target MATCHES "\\.\\.")
-        foreach(prefix ${allowed_${layer}})
-          if(target MATCHES "^${prefix}")
+      if(NOT header MATCHES "\\.\\.")
+        foreach(target ${visible})
+          if(NOT ${target}_includes STREQUAL "" AND header MATCHES "${${target}_includes}")
             set(ok TRUE)
           endif()
         endforeach()
       endif()
       if(NOT ok)
-        list(APPEND faults "${rel}: #include \"${target}\" points against the arrows")
+        list(APPEND faults "${rel}: #include \"${header}\" points against the arrows")
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
-      set(target "${CMAKE_MATCH_1}")
-      if(target MATCHES "^(${system_only_sdl})" AND NOT folder STREQUAL "platform/sdl")
-        list(APPEND faults "${rel}: <${target}> belongs to the SDL host only")
+      set(header "${CMAKE_MATCH_1}")
+      if(header MATCHES "^(${system_only_sdl})" AND NOT folder STREQUAL "platform/sdl")
+        list(APPEND faults "${rel}: <${header}> belongs to the SDL host only")
       endif()
-      if(target MATCHES "^(core|platform|state|ui|shell|ads|app)/")
-        list(APPEND faults "${rel}: <${target}>: the project's headers are included with quotes")
+      if(header MATCHES "^(${project_folders})/")
+        list(APPEND faults "${rel}: <${header}>: the project's headers are included with quotes")
       endif()
     endif()
   endforeach()
 endforeach()
 
 if(faults)
-  list(JOIN faults "\n" text)
-  message(FATAL_ERROR "wrong-way includes:\n${text}")
+  foreach(fault ${faults})
+    message("${fault}")
+  endforeach()
+  list(LENGTH faults count)
+  message(FATAL_ERROR "${count} wrong-way include(s), listed above")
 endif()
 list(LENGTH sources count)
 message(STATUS "layers: ${count} files, every include points down")

@@ -1,0 +1,2 @@
+#include "platform/sdl/sdl_host.hpp"
+#include "shell/init.hpp"

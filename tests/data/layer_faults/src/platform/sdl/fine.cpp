@@ -1,0 +1,4 @@
+#include <SDL.h>
+
+#include "core/number_text.hpp"
+#include "platform/types.hpp"

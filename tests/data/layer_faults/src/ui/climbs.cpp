@@ -1,0 +1,1 @@
+#include "../core/love_score.hpp"
