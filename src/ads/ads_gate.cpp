@@ -1,6 +1,5 @@
 #include "ads/ads_gate.hpp"
 
-#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -10,16 +9,10 @@
 #include "state/debug_print.hpp"
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
-#include "ui/ui_layout.hpp"
 
 namespace heartfill {
 
 namespace {
-
-// The bottom-bar buttons the gate raises over the banner, by their kind names (their kinds
-// belong to the shell).
-constexpr std::array<std::string_view, 5> bar_kinds = {
-    "VOKo_facebook", "VOKo_publisher", "VOKo_rate", "o_language_button", "o_twitter_button"};
 
 // A record's value as the debug print writes it: a number plainly, a text as it is, nothing
 // for a missing key.
@@ -53,19 +46,11 @@ bool fits_display(Runtime& r, const AsyncRecord& record) {
   return within("width", display.w) && within("height", display.h);
 }
 
-// Whether the bottom bar, raised above a banner `pixels` high, still stands inside the visible
-// bounds, as far below their top edge as it stands above their bottom edge without a banner. A
-// banner scaled by the display's width can be as high as a wide, short display: raising the bar
-// above it would put the bar off the screen. With no bar button yet nothing is raised.
-bool leaves_room_for_bar(Runtime& r, double pixels) {
-  bool bar = false;
-  r.each<Element>([&](Element& e) {
-    for (std::string_view kind : bar_kinds) bar = bar || e.is_kind(kind);
-  });
-  if (!bar) return true;
-  const Globals& g = globals(r);
-  const double raise = banner_height_in_layout(r, pixels);
-  return g.bDownY - ui::bar_above_bottom - raise >= g.bUpY + ui::bar_above_bottom;
+// Whether a banner `pixels` high is one the screen can hold under the app: an anchored banner
+// takes at most 15 % of the display's height; one that covers more than a quarter of it is no
+// such banner, and the bottom bar raised above it would stand in the middle of the screen.
+bool leaves_room_for_app(Runtime& r, double pixels) {
+  return pixels <= r.host().display_size().h * ads_gate::most_banner_share;
 }
 
 void place_banner(Runtime& r, const AsyncRecord& record) {
@@ -75,16 +60,8 @@ void place_banner(Runtime& r, const AsyncRecord& record) {
   scr_sdm(r, "<!><!><!> debug", g.bLeftX, g.bWidth, banner_width, g.bDownY, g.banner_height,
           display.h, display.w, r.surface_size().h, r.surface_size().w);
   r.host().ads().move_banner((display.w - banner_width) / 2, display.h - g.banner_height);
-  // The height comes in display pixels; the bar stands in layout units.
-  const double raise = banner_height_in_layout(r, g.banner_height);
-  const double bar_y = g.bDownY - ui::bar_above_bottom - raise;
-  r.each<Element>([&](Element& e) {
-    for (std::string_view kind : bar_kinds)
-      if (e.is_kind(kind)) {
-        e.y = bar_y;
-        return;
-      }
-  });
+  // The height comes in display pixels; what stands above the banner stands in layout units.
+  g.banner_layout_height = banner_height_in_layout(r, g.banner_height);
 }
 
 }  // namespace
@@ -158,12 +135,15 @@ void GMA_social(Element& owner, const AdUnits& units, const AsyncRecord& record)
     if (record.number("loaded") == 1) {
       scr_sdm(r, "<!><!><!> Banner załadowany OK");
       if (!fits_display(r, record)) {
-        r.log("ads: the loaded banner's size is not a size on this display; it is not placed");
+        scr_sdm(r,
+                "<!><!><!> ads: the loaded banner's size is not a size on this display; it is not "
+                "placed");
         return;
       }
-      if (!leaves_room_for_bar(r, record.number("height"))) {
-        r.log(
-            "ads: the loaded banner leaves no room for the bottom bar above it; it is not placed");
+      if (!leaves_room_for_app(r, record.number("height"))) {
+        scr_sdm(r,
+                "<!><!><!> ads: the loaded banner would cover more than a quarter of the screen; "
+                "it is not placed");
         return;
       }
       g.banner_height = record.number("height");

@@ -40,6 +40,8 @@ inline constexpr int timer = 10;         // the start-up element's countdown tim
 inline constexpr int first_run_out = 1;  // steps, at start-up
 inline constexpr int period = 2700;      // steps, after each run-out
 inline constexpr int cool_down = 1800;   // steps, after each completed advert
+// The most of the display's height a banner may cover (an anchored banner takes at most 15 %).
+inline constexpr double most_banner_share = 0.25;
 }  // namespace ads_gate
 
 // The identifiers for `os` from the build settings: iOS's, or the other systems' (Android).

@@ -9,10 +9,19 @@
 
 namespace heartfill {
 
+double bar_y(const Globals& g) {
+  return g.bDownY - shell_layout::bar_above_bottom - g.banner_layout_height;
+}
+
 void BarButton::on_create() {
   VOKo_common_button::on_create();
   sprite_index = rt().sprite(art());
-  y = globals(rt()).bDownY - shell_layout::bar_above_bottom;
+  y = bar_y(globals(rt()));
+}
+
+void BarButton::on_step() {
+  VOKo_common_button::on_step();
+  y = bar_y(globals(rt()));
 }
 
 void BarButton::on_tap_released() {

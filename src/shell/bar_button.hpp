@@ -1,6 +1,12 @@
 // What the five bottom-bar buttons share: the shared button feel, their place at the visible
-// bottom edge, and a tap that does nothing while the on-screen keyboard is open. Each button
-// kind gives its art and its action.
+// bottom edge (above the banner while one is placed), and a tap that does nothing while the
+// on-screen keyboard is open. Each button kind gives its art and its action.
+//
+// The bar's height is one rule, bar_y(): bar_above_bottom above the visible bottom edge, raised
+// by the banner's height in layout units as the ads gate publishes it in the app-wide state.
+// Every button places itself by it when created and again every step, so a button created
+// after the banner loaded (the room restarted) stands above the banner too, and a banner
+// placed later lifts the bar in the step after.
 #pragma once
 
 #include <string>
@@ -10,9 +16,15 @@
 
 namespace heartfill {
 
+struct Globals;
+
+// The height at which the bottom-bar buttons stand, from the app-wide state.
+double bar_y(const Globals& g);
+
 class BarButton : public VOKo_common_button {
  public:
   void on_create() override;
+  void on_step() override;
   void on_tap_released() override;
 
  protected:

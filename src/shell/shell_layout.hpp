@@ -2,8 +2,6 @@
 // elements are placed by the app's own layout table.
 #pragma once
 
-#include "ui/ui_layout.hpp"
-
 namespace heartfill::shell_layout {
 
 // The fixed layout every room shares. Fitting measures it from the start-up room, so the
@@ -33,8 +31,9 @@ inline constexpr double background_height = 1024;
 inline constexpr double decor_tile_width = layout_width;
 inline constexpr double decor_tile_height = layout_height;
 
-// Bottom bar: one x per button, all standing this far above the visible bottom edge.
-inline constexpr double bar_above_bottom = ui::bar_above_bottom;
+// Bottom bar: one x per button, all standing this far above the visible bottom edge, or above
+// the banner's top edge while a banner is placed (Globals::banner_layout_height).
+inline constexpr double bar_above_bottom = 80;
 inline constexpr double bar_spawn_y = layout_height - bar_above_bottom;  // replaced at creation
 inline constexpr double bar_depth = 0;
 inline constexpr double facebook_x = 100;

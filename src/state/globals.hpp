@@ -51,6 +51,10 @@ struct Globals : AppState {
   double rewarded_displayed = 0;
   double banner_height = 0;  // display pixels, as the last successful banner load reported it
   bool banner_height_set = false;
+  // The placed banner's height in layout units, 0 while none is placed: the band at the bottom
+  // of the display that the banner covers. The ads gate publishes it; the bottom bar stands
+  // above it.
+  double banner_layout_height = 0;
   // The advert a tap on the heart's advert face showed and whose completion has not come yet;
   // only its completion starts the calculation behind it.
   enum class Advert { none, interstitial, rewarded };

@@ -46,10 +46,6 @@ inline constexpr double text_column_x = 400;
 inline constexpr double field_text_width = 480;
 inline constexpr double field_text_min_scale = 0.5;
 
-// --- the bottom bar: its buttons stand this far above the visible bottom edge when created; the
-// ads gate raises the buttons that exist over a loaded banner ---------------------------------
-inline constexpr double bar_above_bottom = 80;
-
 // --- the on-screen keyboard -------------------------------------------------------------------
 // Keys are created in this order (row by row, left to right); (x, y) is the anchor of the key's
 // art (its origin; the art's sizes, chosen so that every held key's preview stays inside the

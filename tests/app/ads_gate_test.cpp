@@ -414,7 +414,7 @@ TEST(AdsBanner, TestBannerLoadsAfter30StepsAndStandsOnTheBottomEdge) {
                           "<!><!><!> debug  0  800  711  1280  111  1280  800  1280  800  "));
 }
 
-TEST(AdsBanner, ButtonsCreatedAfterTheBannerStandLowUntilTheNextLoad) {
+TEST(AdsBanner, ButtonsCreatedAfterTheBannerStandAboveIt) {
   RecordingAds fake;
   AdsWorld w("ads-banner-late", AdsMode::none, {800, 1280}, &fake);
   AsyncRecord loaded = AdsWorld::event(ads::banner_load);
@@ -425,20 +425,24 @@ TEST(AdsBanner, ButtonsCreatedAfterTheBannerStandLowUntilTheNextLoad) {
   w.steps(1);
   ASSERT_EQ(w.rt->room_index(), 0);
   EXPECT_EQ(fake.count("move_banner"), 1);
-  ASSERT_TRUE(w.reach_main());
-  EXPECT_EQ(bar_ys(*w.rt), std::vector<double>(5, w.g().bDownY - 80));
-  w.post(loaded);
-  w.steps(1);
-  EXPECT_EQ(bar_ys(*w.rt), std::vector<double>(5, w.g().bDownY - 180));
-  EXPECT_EQ(fake.count("move_banner"), 2);
   ASSERT_TRUE(fake.banner_at);
   EXPECT_EQ(fake.banner_at->first, 240);
   EXPECT_EQ(fake.banner_at->second, 1180);
+  // The bar of the main room, made after the banner, stands above it from its first step, and
+  // again after the room restarts.
+  ASSERT_TRUE(w.reach_main());
+  EXPECT_EQ(bar_ys(*w.rt), std::vector<double>(5, w.g().bDownY - 180));
+  w.rt->restart_room();
+  w.steps(1);
+  EXPECT_EQ(bar_ys(*w.rt), std::vector<double>(5, w.g().bDownY - 180));
 }
 
 struct BadBannerCase {
   const char* name;
   AsyncRecord record;
+  const char* why =
+      "<!><!><!> ads: the loaded banner's size is not a size on this display; it is "
+      "not placed  ";
 };
 
 AsyncRecord banner(AsyncRecord::Value width, AsyncRecord::Value height) {
@@ -464,9 +468,7 @@ TEST_P(BadBannerSize, PlacesNothingAndKeepsTheBar) {
   EXPECT_EQ(fake.count("move_banner"), 0);
   EXPECT_FALSE(w.g().banner_height_set);
   EXPECT_EQ(bar_ys(*w.rt), std::vector<double>(5, w.g().bDownY - 80));
-  EXPECT_THAT(w.host.log_lines,
-              Contains("ads: the loaded banner's size is not a size on this display; it is not "
-                       "placed"));
+  EXPECT_THAT(w.host.log_lines, Contains(GetParam().why));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -476,8 +478,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBannerCase{"HeightAsText", banner(320.0, std::string("50"))},
                       BadBannerCase{"TallerThanTheDisplay", banner(320.0, 1281.0)},
                       BadBannerCase{"WiderThanTheDisplay", banner(801.0, 50.0)},
-                      BadBannerCase{"NoSize",
-                                    AdsWorld::event(ads::banner_load).set("loaded", 1.0)}),
+                      BadBannerCase{"NoSize", AdsWorld::event(ads::banner_load).set("loaded", 1.0)},
+                      // 321 of the display's 1280 pixels: more than a quarter.
+                      BadBannerCase{"CoversMoreThanAQuarter", banner(800.0, 321.0),
+                                    "<!><!><!> ads: the loaded banner would cover more than a "
+                                    "quarter of the screen; it is not placed  "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RaiseCase {
@@ -500,7 +505,8 @@ TEST_P(BarOverBanner, RaisedByTheBannersHeightInLayoutUnits) {
   AsyncRecord loaded = AdsWorld::event(ads::banner_load);
   loaded.set("loaded", 1.0).set("width", 0.9 * c.display.w).set("height", 100.0);
   w.post(loaded);
-  w.steps(1);
+  // The gate places the banner in the async phase; the bar places itself in the next step.
+  w.steps(2);
   // Kept as reported, in display pixels.
   EXPECT_EQ(w.g().banner_height, 100);
   for (double y : bar_ys(*w.rt)) EXPECT_NEAR(y, w.g().bDownY - 80 - c.raise, 0.01);
