@@ -324,6 +324,12 @@ class NetworkOnSteps : public Network {
     return false;
   }
 
+  std::string log_text() const {
+    std::string text;
+    for (const std::string& l : host.log) text += l + "\n";
+    return text;
+  }
+
   SilentServer silent;
 };
 
@@ -370,7 +376,7 @@ TEST_F(NetworkOnSteps, AServerThatNeverAnswersEndsTheRequestAtItsTimeLimitWithTh
   EXPECT_EQ(steps, static_cast<int>(DeliverySchedule::latency_steps));
   EXPECT_EQ(r.number("id"), id);
   EXPECT_EQ(r.number("status"), -1);
-  EXPECT_TRUE(logged("http " + std::to_string(id) + ": ", "Timeout")) << host.log.back();
+  EXPECT_TRUE(logged("http " + std::to_string(id) + ": ", "Timeout")) << log_text();
 
   const SpriteId pic = rt->sprites().add_picture("promo");
   host.host->load_image(silent_url("/pic.png"), pic);
@@ -379,7 +385,7 @@ TEST_F(NetworkOnSteps, AServerThatNeverAnswersEndsTheRequestAtItsTimeLimitWithTh
   EXPECT_EQ(r.number("id"), pic);
   EXPECT_EQ(r.number("status"), -1);
   EXPECT_FALSE(rt->sprites().picture_exists(pic));
-  EXPECT_TRUE(logged("image " + std::to_string(pic) + ": ", "Timeout")) << host.log.back();
+  EXPECT_TRUE(logged("image " + std::to_string(pic) + ": ", "Timeout")) << log_text();
 }
 
 class NetworkWhileLoading : public Network {
