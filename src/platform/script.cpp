@@ -184,29 +184,13 @@ bool ScriptRunner::out_of_steps() const {
   return max_steps && steps_ >= *max_steps;
 }
 
-void ScriptRunner::press(double lx, double ly) {
-  double wx, wy;
-  rt_.layout_to_window(lx, ly, wx, wy);
-  rt_.host().inject({InputEvent::Type::press, wx, wy, 0});
+void ScriptRunner::queue(InputEvent::Type type, double lx, double ly) {
+  pending_.push_back({type, lx, ly, 0});
 }
 
-void ScriptRunner::move(double lx, double ly) {
-  double wx, wy;
-  rt_.layout_to_window(lx, ly, wx, wy);
-  rt_.host().inject({InputEvent::Type::move, wx, wy, 0});
-}
-
-void ScriptRunner::release(double lx, double ly) {
-  double wx, wy;
-  rt_.layout_to_window(lx, ly, wx, wy);
-  rt_.host().inject({InputEvent::Type::release, wx, wy, 0});
-}
-
-void ScriptRunner::tap(double lx, double ly) {
-  press(lx, ly);
-  step();
-  release(lx, ly);
-  step();
+void ScriptRunner::queue_tap(double lx, double ly) {
+  queue(InputEvent::Type::press, lx, ly);
+  queue(InputEvent::Type::release, lx, ly);
 }
 
 namespace {
@@ -226,88 +210,137 @@ bool element_middle(const Runtime& rt, const Element& e, double& lx, double& ly)
 }  // namespace
 
 int ScriptRunner::run(const Script& script) {
-  for (const ScriptLine& l : script.lines) {
-    if (rt_.ended()) return 0;
-    auto fail = [&](const std::string& msg) {
-      err_ << "line " << l.line << ": " << msg << "\n";
-      return 1;
-    };
-    switch (l.op) {
-      case ScriptLine::Op::wait:
-        // Cut short at the bound at once, however long the wait.
-        for (long long i = 0; i < l.count && !rt_.ended() && !cut_short_; ++i) step();
-        break;
-      case ScriptLine::Op::tap_point:
-        tap(l.x, l.y);
-        break;
-      case ScriptLine::Op::tap_kind: {
-        Element* e = rt_.first_of_kind(l.text);
-        double lx, ly;
-        if (!e) return fail("no element of kind " + l.text + " to tap");
-        if (!element_middle(rt_, *e, lx, ly)) return fail(l.text + " has no sprite to tap");
-        tap(lx, ly);
-        break;
-      }
-      case ScriptLine::Op::press:
-        press(l.x, l.y);
-        step();
-        break;
-      case ScriptLine::Op::move:
-        move(l.x, l.y);
-        step();
-        break;
-      case ScriptLine::Op::release:
-        release(l.x, l.y);
-        step();
-        break;
-      case ScriptLine::Op::type: {
-        if (!hooks_.type_points) return fail("this app cannot type");
-        std::string why;
-        auto points = hooks_.type_points(l.text, why);
-        if (!points) return fail(why);
-        for (const auto& [px, py] : *points) tap(px, py);
-        break;
-      }
-      case ScriptLine::Op::key:
-        rt_.host().inject({InputEvent::Type::key, 0, 0, l.key});
-        step();
-        break;
-      case ScriptLine::Op::ad_close: {
-        // A tap on the shown panel's close button, through the host's input path.
-        const auto button = rt_.host().panels().button(rt_, "close");
-        if (!button) return fail("no advert is shown to close");
-        tap(button->x, button->y);
-        break;
-      }
-      case ScriptLine::Op::answer: {
-        // A tap on the open question's button, through the host's input path like any tap.
-        if (!rt_.host().open_question()) return fail("no question is open to answer");
-        const auto button = rt_.host().panels().button(rt_, l.yes ? "yes" : "no");
-        if (!button) return fail("the panel in front of the question has no such button");
-        tap(button->x, button->y);
-        break;
-      }
-      case ScriptLine::Op::shot:
-        if (!rt_.host().save_png(l.text)) return fail("could not write the picture " + l.text);
-        break;
-      case ScriptLine::Op::state:
-        if (hooks_.state) {
-          out_ << hooks_.state() << "\n";
+  begin(script);
+  for (;;)
+    if (const auto status = advance()) return *status;
+}
+
+void ScriptRunner::begin(const Script& script) {
+  script_ = script;
+  next_line_ = 0;
+  line_ = nullptr;
+  pending_.clear();
+  pending_at_ = 0;
+  waits_left_ = 0;
+  status_.reset();
+}
+
+std::optional<int> ScriptRunner::advance() {
+  while (!status_) {
+    if (line_ && waits_left_ > 0 && !rt_.ended() && !cut_short_) {
+      --waits_left_;
+      step();
+      return std::nullopt;
+    }
+    if (line_ && pending_at_ < pending_.size()) {
+      const PendingStep p = pending_[pending_at_++];
+      if (p.input) {
+        if (*p.input == InputEvent::Type::key) {
+          rt_.host().inject({InputEvent::Type::key, 0, 0, p.key});
         } else {
-          out_ << "{\"step\":" << rt_.frame() << "}\n";
+          // Mapped now: a step before may have changed the view.
+          double wx, wy;
+          rt_.layout_to_window(p.lx, p.ly, wx, wy);
+          rt_.host().inject({*p.input, wx, wy, 0});
         }
-        out_.flush();
-        if (!out_) return fail("cannot write the state line to standard output");
-        break;
-      case ScriptLine::Op::quit:
-        return 0;
+      }
+      step();
+      return std::nullopt;
     }
-    if (cut_short_) {
-      return fail("the run reached its bound of " + std::to_string(*max_steps) +
-                  " steps before the script ended");
+    // The pending line has made all its steps.
+    if (line_ && cut_short_) {
+      err_ << "line " << line_->line << ": the run reached its bound of " << *max_steps
+           << " steps before the script ended\n";
+      status_ = 1;
+      break;
     }
+    line_ = nullptr;
+    pending_.clear();
+    pending_at_ = 0;
+    waits_left_ = 0;
+    if (next_line_ >= script_.lines.size() || rt_.ended()) {
+      status_ = 0;
+      break;
+    }
+    const ScriptLine& l = script_.lines[next_line_++];
+    line_ = &l;
+    status_ = start_line(l);
   }
-  return 0;
+  return status_;
+}
+
+std::optional<int> ScriptRunner::start_line(const ScriptLine& l) {
+  auto fail = [&](const std::string& msg) {
+    err_ << "line " << l.line << ": " << msg << "\n";
+    return 1;
+  };
+  switch (l.op) {
+    case ScriptLine::Op::wait:
+      // Cut short at the bound at once, however long the wait.
+      waits_left_ = l.count;
+      break;
+    case ScriptLine::Op::tap_point:
+      queue_tap(l.x, l.y);
+      break;
+    case ScriptLine::Op::tap_kind: {
+      Element* e = rt_.first_of_kind(l.text);
+      double lx, ly;
+      if (!e) return fail("no element of kind " + l.text + " to tap");
+      if (!element_middle(rt_, *e, lx, ly)) return fail(l.text + " has no sprite to tap");
+      queue_tap(lx, ly);
+      break;
+    }
+    case ScriptLine::Op::press:
+      queue(InputEvent::Type::press, l.x, l.y);
+      break;
+    case ScriptLine::Op::move:
+      queue(InputEvent::Type::move, l.x, l.y);
+      break;
+    case ScriptLine::Op::release:
+      queue(InputEvent::Type::release, l.x, l.y);
+      break;
+    case ScriptLine::Op::type: {
+      if (!hooks_.type_points) return fail("this app cannot type");
+      std::string why;
+      auto points = hooks_.type_points(l.text, why);
+      if (!points) return fail(why);
+      for (const auto& [px, py] : *points) queue_tap(px, py);
+      break;
+    }
+    case ScriptLine::Op::key:
+      pending_.push_back({InputEvent::Type::key, 0, 0, l.key});
+      break;
+    case ScriptLine::Op::ad_close: {
+      // A tap on the shown panel's close button, through the host's input path.
+      const auto button = rt_.host().panels().button(rt_, "close");
+      if (!button) return fail("no advert is shown to close");
+      queue_tap(button->x, button->y);
+      break;
+    }
+    case ScriptLine::Op::answer: {
+      // A tap on the open question's button, through the host's input path like any tap.
+      if (!rt_.host().open_question()) return fail("no question is open to answer");
+      const auto button = rt_.host().panels().button(rt_, l.yes ? "yes" : "no");
+      if (!button) return fail("the panel in front of the question has no such button");
+      queue_tap(button->x, button->y);
+      break;
+    }
+    case ScriptLine::Op::shot:
+      if (!rt_.host().save_png(l.text)) return fail("could not write the picture " + l.text);
+      break;
+    case ScriptLine::Op::state:
+      if (hooks_.state) {
+        out_ << hooks_.state() << "\n";
+      } else {
+        out_ << "{\"step\":" << rt_.frame() << "}\n";
+      }
+      out_.flush();
+      if (!out_) return fail("cannot write the state line to standard output");
+      break;
+    case ScriptLine::Op::quit:
+      return 0;
+  }
+  return std::nullopt;
 }
 
 }  // namespace heartfill

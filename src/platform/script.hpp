@@ -77,6 +77,16 @@ struct ScriptHooks {
   std::function<std::string()> state;
 };
 
+// Runs a script on a runtime, one step at a time: run() to its end in one call, or begin() and
+// then advance() once per frame where the host's frame loop is not a loop of ours (the
+// browser's animation frames). Both give the same steps, input and output.
+//
+//   state     event                              next
+//   idle      begin                              running
+//   running   advance: a line's step made        running   (nothing returned yet)
+//   running   advance: last line done, quit,     finished  (the exit status returned)
+//             the app ended, a line failed
+//   finished  advance                            finished  (the same status again)
 class ScriptRunner {
  public:
   ScriptRunner(Runtime& rt, ScriptHooks hooks, std::ostream& out, std::ostream& err)
@@ -85,18 +95,30 @@ class ScriptRunner {
   // every line ran, 1 when a line failed at run time or the step bound was reached first, or a
   // state line could not be written (message on err).
   int run(const Script& script);
+  // Starts the script; the runner keeps a copy of it.
+  void begin(const Script& script);
+  // Runs the lines up to and including the next step (at most one step), or to the script's
+  // end. Returns the exit status once the script has ended, nothing while it runs.
+  std::optional<int> advance();
   // Runs one step of the runtime (hosts may hook frame pacing in here).
   std::function<void()> step_hook;
   // At most this many steps run (--frames); a `wait` longer than what is left is cut short.
   std::optional<long long> max_steps;
 
  private:
+  // One step a line still has to make, after the input it injects first (if any), at a layout
+  // point mapped when the step comes.
+  struct PendingStep {
+    std::optional<InputEvent::Type> input;
+    double lx = 0, ly = 0;
+    int key = 0;
+  };
   void step();
   bool out_of_steps() const;
-  void tap(double lx, double ly);
-  void press(double lx, double ly);
-  void move(double lx, double ly);
-  void release(double lx, double ly);
+  // Runs the line at next_line_ up to its steps, which it queues; a status ends the script.
+  std::optional<int> start_line(const ScriptLine& l);
+  void queue_tap(double lx, double ly);
+  void queue(InputEvent::Type type, double lx, double ly);
 
   Runtime& rt_;
   ScriptHooks hooks_;
@@ -104,6 +126,13 @@ class ScriptRunner {
   std::ostream& err_;
   long long steps_ = 0;
   bool cut_short_ = false;  // a step was asked for beyond max_steps
+  Script script_;
+  std::size_t next_line_ = 0;
+  const ScriptLine* line_ = nullptr;  // the line whose steps are pending
+  std::vector<PendingStep> pending_;  // in order, from pending_at_
+  std::size_t pending_at_ = 0;
+  long long waits_left_ = 0;  // a `wait` line's steps, stopped by the app's end or the bound
+  std::optional<int> status_;
 };
 
 }  // namespace heartfill

@@ -246,6 +246,54 @@ TEST(ScriptRun, TypeTapsThePointsTheAppGives) {
   EXPECT_EQ(bad.err_out.str(), "line 1: no key for '!'\n");
 }
 
+// A frame loop that is not ours (the browser's) advances the script once a frame: each call
+// makes at most one step, and the steps, input and output are those of a run in one call.
+TEST(ScriptRun, AdvancingOneStepAtATimeMatchesARunInOneCall) {
+  const std::string text =
+      "tap 150 150\nwait 3\nstate\nkey back\ntap recorder\nstate\nwait 0\nstate\n";
+  ScriptHooks hooks;
+  ScriptWorld whole, stepped;
+  for (ScriptWorld* w : {&whole, &stepped}) {
+    w->host.window = {400, 640};
+    w->add("target", 100, 100, 0, "square");
+  }
+  hooks.state = [&] { return "{\"step\":" + std::to_string(whole.rt.frame()) + "}"; };
+  EXPECT_EQ(whole.run(text, hooks), 0);
+
+  Script s;
+  ASSERT_FALSE(parse_script(text, s));
+  ScriptHooks stepped_hooks;
+  stepped_hooks.state = [&] { return "{\"step\":" + std::to_string(stepped.rt.frame()) + "}"; };
+  ScriptRunner runner(stepped.rt, stepped_hooks, stepped.out, stepped.err_out);
+  runner.begin(s);
+  std::optional<int> status;
+  int calls = 0;
+  while (!status && calls < 100) {
+    const auto before = stepped.rt.frame();
+    status = runner.advance();
+    EXPECT_LE(stepped.rt.frame() - before, 1u) << "call " << calls;
+    ++calls;
+  }
+  EXPECT_EQ(status, 0);
+  // 2 + 3 + 1 + 2 steps, and one last call that finds the script's end.
+  EXPECT_EQ(calls, 9);
+  EXPECT_EQ(stepped.out.str(), "{\"step\":5}\n{\"step\":8}\n{\"step\":8}\n");
+  EXPECT_EQ(stepped.out.str(), whole.out.str());
+  EXPECT_EQ(stepped.journal, whole.journal);
+  EXPECT_EQ(runner.advance(), 0);
+  EXPECT_EQ(stepped.rt.frame(), 8u);
+
+  // A line that fails at run time ends the script with status 1 at that call.
+  ScriptWorld failing;
+  ASSERT_FALSE(parse_script("wait 1\ntap o_missing\nwait 5\n", s));
+  ScriptRunner bad(failing.rt, {}, failing.out, failing.err_out);
+  bad.begin(s);
+  EXPECT_EQ(bad.advance(), std::nullopt);
+  EXPECT_EQ(bad.advance(), 1);
+  EXPECT_EQ(failing.rt.frame(), 1u);
+  EXPECT_EQ(failing.err_out.str(), "line 2: no element of kind o_missing to tap\n");
+}
+
 }  // namespace
 }  // namespace heartfill::testing
 
