@@ -76,6 +76,36 @@ TEST_F(PromoServerTest, ServesPicturesToGetAndIdsToPost) {
   }
 }
 
+// A page of another origin may read every reply, found or not, and its preflight of a GET or a
+// POST is answered.
+TEST_F(PromoServerTest, AnyOriginMayReadTheReplies) {
+  httplib::Client client("127.0.0.1", server->port());
+  const httplib::Headers from_page = {{"Origin", "http://127.0.0.1:9"}};
+  struct Case {
+    std::string method, path;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"GET", "/app_promo/_house_aZOP0.png", 200},
+      {"POST", "/app_promo/_house_aZOP0.php", 200},
+      {"GET", "/app_promo/_house_aZOP5.png", 404},
+      {"OPTIONS", "/app_promo/_house_aZOP0.php", 204},
+  };
+  for (const Case& c : cases) {
+    httplib::Result res = c.method == "GET"    ? client.Get(c.path.c_str(), from_page)
+                          : c.method == "POST" ? client.Post(c.path.c_str(), from_page, "", "")
+                                               : client.Options(c.path.c_str(), from_page);
+    ASSERT_TRUE(res) << c.method << " " << c.path;
+    EXPECT_EQ(res->status, c.status) << c.method << " " << c.path;
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*")
+        << c.method << " " << c.path;
+    EXPECT_FALSE(res->has_header("Access-Control-Allow-Credentials")) << c.path;
+    if (c.method == "OPTIONS") {
+      EXPECT_EQ(res->get_header_value("Access-Control-Allow-Methods"), "GET, POST");
+    }
+  }
+}
+
 TEST_F(PromoServerTest, AnswersEverythingElseWithNotFound) {
   httplib::Client client("127.0.0.1", server->port());
   struct Case {

@@ -8,6 +8,10 @@
 // other file. The first line on standard output is the base address the app appends the file
 // names to (with --port 0 the port is the one the system picked); a line per request goes to
 // standard error. A real deployment serves the same files from any web server.
+//
+// The files are public, so every reply allows any origin to read it (CORS): the browser build's
+// page, served from another origin, reads the pictures and posts for the ids. A preflight
+// (OPTIONS) of GET or POST is answered the same way; no credentials are allowed.
 #include <httplib.h>
 
 #include <cstdio>
@@ -108,8 +112,15 @@ int main(int argc, char** argv) {
       res.set_content(*body, type);
     };
   };
+  server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
   server.Get(".*", serve("png", "image/png", "GET"));
   server.Post(".*", serve("php", "text/plain", "POST"));
+  server.Options(".*", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 204;
+    res.set_header("Access-Control-Allow-Methods", "GET, POST");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type");
+    res.set_header("Access-Control-Max-Age", "600");
+  });
   server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
     std::cerr << "heartfill-promo: " << req.method << " " << req.path << " " << res.status << "\n";
   });
