@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/sdl/host_threads.hpp"
+
 namespace heartfill::sdl {
 
 namespace {
@@ -357,7 +359,7 @@ void ArtRasters::prepare_surface(int w, int h) {
 }
 
 void ArtRasters::start_workers() {
-  if (!workers_.empty()) return;
+  if (!host_threads || !workers_.empty()) return;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const unsigned n = std::clamp(cores - 1, 1u, max_workers);
   for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
@@ -430,7 +432,31 @@ bool ArtRasters::ready(const SpriteInfo& info, int frame, int w, int h) {
   return (job.uses > 0 && !job.blocks.empty()) || (job.result && (job.uses > 0 || info.labels));
 }
 
+bool ArtRasters::make_one() {
+  Job* job = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (next_ < order_.size() && order_[next_]->state != Job::State::queued) ++next_;
+    if (next_ >= order_.size()) return false;
+    job = order_[next_++];
+    job->state = Job::State::running;
+  }
+  run(*job);
+  return true;
+}
+
+void ArtRasters::make_within(double seconds) {
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  while (static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency < seconds &&
+         make_one()) {
+  }
+}
+
 void ArtRasters::wait_all() {
+  if (workers_.empty())
+    while (make_one()) {
+    }
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] {
     return std::all_of(order_.begin(), order_.end(),

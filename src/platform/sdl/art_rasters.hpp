@@ -94,8 +94,14 @@ class ArtRasters {
   Raster take(const SpriteInfo& info, int frame, int w, int h);
   // Whether the frame's raster at w x h was made ahead and waits to be taken (never waits).
   bool ready(const SpriteInfo& info, int frame, int w, int h);
-  // Waits until the workers have rastered every queued frame (tests, the benchmark).
+  // Waits until the workers have rastered every queued frame (tests, the benchmark); without
+  // workers, rasters them all here.
   void wait_all();
+  // Without worker threads (host_threads.hpp) the frame loop rasters what is queued: one frame
+  // (false when none is queued), or frames for as long as `seconds` lasts, the last one begun
+  // within it.
+  bool make_one();
+  void make_within(double seconds);
   // Rasters taken that were made ahead by a worker.
   std::uint64_t taken_ahead() const { return taken_ahead_; }
 

@@ -25,10 +25,6 @@ struct Transfer {
   bool paused = false;
 };
 
-std::string too_long(std::size_t cap) {
-  return "the reply is longer than " + std::to_string(cap) + " bytes";
-}
-
 // Runs the head check once; false when it refuses the body.
 bool head_passes(Transfer& t) {
   if (t.head_checked || !t.check_head) return true;
@@ -52,7 +48,7 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   // The library's own size limit does not stop a transfer already running, so the cap is
   // enforced here: returning less than n aborts the transfer.
   if (t->body.size() + n > t->max_body) {
-    t->refused = too_long(t->max_body);
+    t->refused = reply_too_long(t->max_body);
     return 0;
   }
   t->body.append(data, n);
@@ -250,7 +246,7 @@ std::vector<HttpResult> HttpClient::poll() {
     if (msg->data.result != CURLE_OK) {
       // A length announced beyond the cap ends the transfer before its body (the cap is
       // passed to the library too); the reason is the same.
-      if (msg->data.result == CURLE_FILESIZE_EXCEEDED) t.refused = too_long(t.max_body);
+      if (msg->data.result == CURLE_FILESIZE_EXCEEDED) t.refused = reply_too_long(t.max_body);
       r.error = !t.refused.empty() ? t.refused : curl.easy_strerror(msg->data.result);
     } else if (r.http_status < 200 || r.http_status > 299) {
       r.error = "HTTP status " + std::to_string(r.http_status);

@@ -48,6 +48,11 @@ struct HttpLimits {
   std::function<std::optional<std::string>(std::string_view head)> check_head;
 };
 
+// Why a reply longer than its cap failed, in every host's words.
+inline std::string reply_too_long(std::size_t cap) {
+  return "the reply is longer than " + std::to_string(cap) + " bytes";
+}
+
 struct HttpResult {
   int id = 0;
   bool ok = false;  // the transfer completed with a 2xx status and the body within its cap

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/sdl/host_threads.hpp"
+
 namespace heartfill::sdl {
 
 PictureDecoder::Done decode_png(SpriteId into, const std::string& png) {
@@ -61,6 +63,12 @@ PictureDecoder::~PictureDecoder() {
 }
 
 void PictureDecoder::submit(int ticket, SpriteId into, std::string png) {
+  if constexpr (!host_threads) {
+    if (!loader_ready_) IMG_Init(IMG_INIT_PNG);
+    loader_ready_ = true;
+    jobs_.push_back({ticket, into, std::move(png)});
+    return;
+  }
   if (!worker_.joinable()) {
     // The PNG loader is set up here, on the frame loop, before any worker uses it.
     IMG_Init(IMG_INIT_PNG);
@@ -76,6 +84,13 @@ void PictureDecoder::submit(int ticket, SpriteId into, std::string png) {
 std::vector<PictureDecoder::Done> PictureDecoder::take() {
   std::vector<Done> out;
   std::lock_guard<std::mutex> lock(mutex_);
+  if (!host_threads && !jobs_.empty()) {
+    // No worker: one picture a call, on the frame loop.
+    Done d = decode_png(jobs_.front().into, jobs_.front().png);
+    d.ticket = jobs_.front().ticket;
+    done_.push_back(std::move(d));
+    jobs_.pop_front();
+  }
   out.swap(done_);
   return out;
 }

@@ -3,8 +3,9 @@
 // from the header) before it hands them over and takes the finished surfaces on its frame loop.
 //
 // Contract: submit() and take() are called from the frame loop only and never wait for a
-// decode; the worker touches nothing but its job's bytes and the surface it makes. Surfaces
-// that take() returns belong to the caller; those never taken are freed with the decoder.
+// decode (without threads, host_threads.hpp, take() decodes one queued picture itself); the worker
+// touches nothing but its job's bytes and the surface it makes. Surfaces that take() returns belong
+// to the caller; those never taken are freed with the decoder.
 #pragma once
 
 #include <condition_variable>
@@ -65,6 +66,7 @@ class PictureDecoder {
   std::size_t busy_ = 0;  // jobs taken by the worker and not finished
   bool stopping_ = false;
   std::thread worker_;
+  bool loader_ready_ = false;  // without threads: IMG_Init was called
 };
 
 // One job as the worker does it, at once: the PNG loader alone (never the format-guessing

@@ -1,82 +1,24 @@
 #include "platform/sdl/sdl_fonts.hpp"
 
-#include <fontconfig/fontconfig.h>
-
-#include <cctype>
 #include <string>
 
 #include "core/utf8.hpp"
 
 namespace heartfill::sdl {
 
-namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-}  // namespace
-
 SdlFonts::SdlFonts(FontTable table, bool shaping, LogSink log)
-    : table_(std::move(table)), shaping_(shaping), log_(std::move(log)) {
-  fc_loading_ = std::thread([this] { fc_config_ = FcInitLoadConfigAndFonts(); });
+    : table_(std::move(table)), shaping_(shaping), log_(std::move(log)), files_(log_) {
   ttf_ready_ = TTF_Init() == 0;
   if (!ttf_ready_ && log_) log_(std::string("fonts: TTF_Init failed: ") + TTF_GetError());
 }
 
 SdlFonts::~SdlFonts() {
   for (auto& [key, f] : open_) TTF_CloseFont(f);
-  if (fc_loading_.joinable()) fc_loading_.join();
-  if (fc_config_) FcConfigDestroy(fc_config_);
   if (ttf_ready_) TTF_Quit();
 }
 
 const FontEntry& SdlFonts::entry(FontId id) const {
   return table_.at(static_cast<std::size_t>(id));
-}
-
-bool SdlFonts::locate(const FontEntry& entry, Located& out) {
-  // One fontconfig configuration serves every lookup; loading it is the costly part.
-  if (fc_loading_.joinable()) fc_loading_.join();
-  if (!fc_config_) fc_config_ = FcInitLoadConfigAndFonts();
-  FcConfig* config = fc_config_;
-  if (!config) return false;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(entry.family.c_str()));
-  FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(entry.style.c_str()));
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  bool ok = false;
-  if (match) {
-    FcChar8* file = nullptr;
-    int index = 0;
-    bool family_found = false;
-    FcChar8* family = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-      if (same_name(reinterpret_cast<const char*>(family), entry.family)) family_found = true;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-        index = entry.collection_index;
-      out.file = reinterpret_cast<const char*>(file);
-      out.index = index;
-      ok = true;
-      if (!family_found && log_)
-        log_("fonts: family '" + entry.family + "' is not installed; using " + out.file);
-      else if (index != entry.collection_index && log_)
-        log_("fonts: '" + entry.family + "' is face " + std::to_string(index) + " of " + out.file +
-             ", not face " + std::to_string(entry.collection_index) + " as the table says");
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return ok;
 }
 
 TTF_Font* SdlFonts::font(FontId id) {
@@ -86,7 +28,7 @@ TTF_Font* SdlFonts::font(FontId id) {
   tried_[slot] = true;
   const FontEntry& s = table_[slot];
   Located where;
-  if (!locate(s, where)) {
+  if (!files_.locate(s, where.file, where.index)) {
     if (log_) log_("fonts: no font file found for '" + s.family + "' " + s.style);
     return nullptr;
   }

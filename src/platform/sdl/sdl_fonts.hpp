@@ -1,4 +1,4 @@
-// The app's fonts on SDL_ttf: found through fontconfig from the font table, opened lazily on
+// The app's fonts on SDL_ttf: found (FontFiles) from the font table, opened lazily on
 // first use (one TTF_Font per family, face, size and script), measured and rendered by the same
 // TTF_Font so that a measured width is the rendered width to the pixel. Internal to the SDL
 // host.
@@ -11,15 +11,13 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <tuple>
 #include <unordered_map>
 
 #include "platform/canvas.hpp"
 #include "platform/folder_storage.hpp"
+#include "platform/sdl/font_files.hpp"
 #include "platform/sdl/font_table.hpp"
-
-struct _FcConfig;
 
 namespace heartfill::sdl {
 
@@ -47,16 +45,12 @@ class SdlFonts : public TextMetrics {
     std::string file;
     int index = 0;
   };
-  bool locate(const FontEntry& entry, Located& out);
 
   FontTable table_;
   bool shaping_;
   LogSink log_;
   bool ttf_ready_ = false;
-  // fontconfig's configuration, loaded on a thread of its own from the start (it takes some
-  // 10 ms) and joined by the first lookup; nothing else touches fontconfig meanwhile.
-  _FcConfig* fc_config_ = nullptr;
-  std::thread fc_loading_;
+  FontFiles files_;
   std::array<TTF_Font*, font_count> by_id_{};
   std::array<bool, font_count> tried_{};
   // Opened fonts shared by ids with the same file, face, size and script.

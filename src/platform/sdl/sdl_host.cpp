@@ -19,12 +19,14 @@
 #include "platform/sdl/art_rasters.hpp"
 #include "platform/sdl/draw_renderer.hpp"
 #include "platform/sdl/font_table.hpp"
+#include "platform/sdl/host_threads.hpp"
 #include "platform/sdl/http_client.hpp"
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/network_delivery.hpp"
 #include "platform/sdl/picture_decoder.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
+#include "platform/sdl/storage_ops.hpp"
 #include "platform/sdl/window_blit.hpp"
 #include "platform/sdl/window_shape.hpp"
 #include "platform/surface_fit.hpp"
@@ -37,6 +39,8 @@ constexpr double step_seconds = 1.0 / 60.0;
 // A frame rendered (or found unchanged) within this spends the rest of it making ahead what
 // later frames will first show.
 constexpr double ahead_within_seconds = 0.004;
+// Without threads of its own a frame rasters queued art until this much of it has passed.
+constexpr double rasters_within_seconds = 0.008;
 constexpr Size offscreen_display{720, 1280};
 constexpr const char* pref_org = "Heartfill";
 constexpr const char* pref_app = "Heartfill";
@@ -655,9 +659,11 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   m.net = std::make_unique<sdl::NetworkDelivery>(
       sink, sdl::HttpClientOptions{options.http_library, options.http_before_load}, pace);
   m.rasters = std::make_unique<sdl::ArtRasters>(options.assets_dir + "/art", sink);
-  // Written off the render thread: a settings write syncs the disk twice, 1-11 ms.
-  m.storage = std::make_unique<FolderStorage>(folder, sink, std::make_shared<FileOps>(),
-                                              FolderStorage::Writes::behind);
+  // Written off the render thread where there are threads: a settings write syncs the disk
+  // twice, 1-11 ms.
+  m.storage = std::make_unique<FolderStorage>(
+      folder, sink, sdl::host_file_ops(),
+      sdl::host_threads ? FolderStorage::Writes::behind : FolderStorage::Writes::at_once);
   m.fonts = std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink);
   m.ad_net = std::make_unique<TestAdNetwork>(
       options.ads,
@@ -725,7 +731,8 @@ void SdlHost::pump(Runtime& rt) {
 }
 
 double SdlHost::seconds() {
-  if (impl_->options.offscreen) return static_cast<double>(impl_->frames) * step_seconds;
+  if (impl_->options.offscreen || impl_->options.step_clock)
+    return static_cast<double>(impl_->frames) * step_seconds;
   return static_cast<double>(SDL_GetPerformanceCounter() - impl_->start_counter) /
          static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -841,6 +848,11 @@ void SdlHost::present(const DrawList& list) {
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
     m.draw->prepare_ahead(ahead_within_seconds - spent);
+  }
+  if constexpr (!sdl::host_threads) {
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    m.rasters->make_within(rasters_within_seconds - spent);
   }
 }
 

@@ -28,6 +28,9 @@ namespace heartfill {
 
 struct SdlHostOptions {
   bool offscreen = false;
+  // The clock advances by exactly 1/60 s a frame in a window too, as it does off-screen: a
+  // scripted run in a browser page then repeats the off-screen run's steps.
+  bool step_clock = false;
   // The display size to report (--display WxH). Default: in a window a phone-shaped one
   // (window_shape.hpp), off-screen 720 x 1280.
   std::optional<Size> display;
