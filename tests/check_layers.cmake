@@ -4,7 +4,8 @@
 # catches what the include roots cannot: a path that climbs out of its folder ("../"), a header
 # of the same folder named without its layer (found next to the including file), a file in a
 # folder that is no layer, a project header included with angle brackets, and the system
-# headers that only the SDL host may include.
+# headers that only the SDL host may include (and emscripten's, which only the browser host
+# beside it may).
 #
 #   cmake -DSOURCE_DIR=<repo> -DGRAPH=<build>/layer_graph.cmake -P check_layers.cmake
 #
@@ -17,6 +18,7 @@ cmake_minimum_required(VERSION 3.25)
 get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
 include(${GRAPH})
 set(system_only_sdl "SDL|curl/|fontconfig/")
+set(system_only_web "emscripten")
 # The project's top folders, whose headers are included with quotes.
 set(project_folders "")
 foreach(target ${graph_targets})
@@ -79,6 +81,9 @@ foreach(file ${sources})
       set(header "${CMAKE_MATCH_1}")
       if(header MATCHES "^(${system_only_sdl})" AND NOT folder STREQUAL "platform/sdl")
         list(APPEND faults "${rel}: <${header}> belongs to the SDL host only")
+      endif()
+      if(header MATCHES "^(${system_only_web})" AND NOT folder STREQUAL "platform/web")
+        list(APPEND faults "${rel}: <${header}> belongs to the browser host only")
       endif()
       if(header MATCHES "^(${project_folders})/")
         list(APPEND faults "${rel}: <${header}>: the project's headers are included with quotes")

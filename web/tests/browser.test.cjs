@@ -1,0 +1,224 @@
+// The browser build in a real browser: Debian's chromium, headless, driven by puppeteer-core; the
+// site served by a plain static server on loopback with no special headers, the promotion server
+// on a port of its own (another origin). Run by ./dev test:
+//   HEARTFILL_SITE=build/web/site HEARTFILL_PROGRAM=build/plain/heartfill \
+//   HEARTFILL_PROMO=build/plain/tools/promo_server/heartfill-promo node --test web/tests/
+"use strict";
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { spawn, spawnSync } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const net = require("node:net");
+const puppeteer = require("puppeteer-core");
+
+const root = path.resolve(__dirname, "../..");
+const site = path.resolve(process.env.HEARTFILL_SITE || "build/web/site");
+const program = path.resolve(process.env.HEARTFILL_PROGRAM || "build/plain/heartfill");
+const promoProgram = path.resolve(
+  process.env.HEARTFILL_PROMO || "build/plain/tools/promo_server/heartfill-promo");
+const chromium = process.env.HEARTFILL_CHROMIUM || "/usr/bin/chromium";
+
+// The display both runs take: a phone's 360 x 640 CSS pixels at a device pixel ratio of 2.
+const display = { width: 360, height: 640, ratio: 2 };
+const displayOption = `${display.width * display.ratio}x${display.height * display.ratio}`;
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "heartfill-web-"));
+let browser, siteUrl, promoUrl;
+const processes = [];
+
+// Starts a program whose first line on standard output is its address.
+function startServer(command, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { stdio: ["ignore", "pipe", "ignore"] });
+    processes.push(child);
+    let out = "";
+    child.stdout.on("data", (d) => {
+      out += d;
+      const line = out.split("\n")[0];
+      if (out.includes("\n")) resolve(line.trim());
+    });
+    child.on("exit", (code) => reject(new Error(`${command} ended (${code}) before its address`)));
+  });
+}
+
+// A port nothing listens on: taken from the system, then let go.
+function closedPort() {
+  return new Promise((resolve) => {
+    const s = net.createServer().listen(0, "127.0.0.1", () => {
+      const port = s.address().port;
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+before(async () => {
+  // The site's files and the scripts, served together from one folder of the test's own.
+  const served = path.join(work, "site");
+  fs.mkdirSync(served);
+  for (const f of fs.readdirSync(site)) fs.symlinkSync(path.join(site, f), path.join(served, f));
+  for (const f of ["demo.script", "demo-store.script"])
+    fs.copyFileSync(path.join(root, "assets", f), path.join(served, f));
+  for (const f of fs.readdirSync(path.join(root, "tests/data/web")))
+    fs.copyFileSync(path.join(root, "tests/data/web", f), path.join(served, f));
+  siteUrl = await startServer("node", [path.join(root, "web/serve.mjs"), served]);
+  promoUrl = await startServer(promoProgram, ["--root", path.join(root, "assets/promo"), "--port", "0"]);
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ["--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+           "--disable-background-timer-throttling", "--disable-renderer-backgrounding"],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  for (const p of processes) p.kill();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// Opens the page with the query in a context of its own (or the one given: the same storage),
+// collecting its console lines and the addresses it opens (with whether the user's gesture was
+// still active, as a browser asks before it lets a page open one).
+async function openPage(query, context) {
+  const page = await (context || browser).newPage();
+  await page.setViewport({ width: display.width, height: display.height,
+                           deviceScaleFactor: display.ratio, hasTouch: false });
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  page.on("pageerror", (e) => lines.push("pageerror: " + e.message));
+  await page.evaluateOnNewDocument(() => {
+    window.heartfillOpened = [];
+    window.open = (url) => {
+      window.heartfillOpened.push({ url: String(url), gesture: navigator.userActivation.isActive });
+      return null;
+    };
+  });
+  await page.goto(siteUrl + "?" + new URLSearchParams(query).toString());
+  return { page, lines };
+}
+
+// Waits for the script to end; its exit status.
+async function exitStatus(page, seconds) {
+  await page.waitForFunction(() => window.heartfillExit !== undefined,
+                             { timeout: seconds * 1000, polling: 100 });
+  return page.evaluate(() => window.heartfillExit);
+}
+
+function stateLines(lines) {
+  return lines.filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
+}
+
+// The desktop's off-screen run of a script, in a folder of its own: its state lines, its status
+// and the folder (its pictures).
+function desktopRun(script, args) {
+  const dir = fs.mkdtempSync(path.join(work, "desktop-"));
+  const r = spawnSync(program, ["--offscreen", "--script", path.join(root, script),
+                                "--storage", path.join(dir, "storage"), "--log", path.join(dir, "log"),
+                                "--display", displayOption, ...args],
+                      { cwd: dir, encoding: "utf8", timeout: 120000 });
+  return { status: r.status, states: stateLines(r.stdout.split("\n")), dir, stderr: r.stderr };
+}
+
+// Compares two PNGs in the page: the share of pixels whose channels differ by more than
+// `near`, and the mean difference of a channel (0-255).
+async function comparePictures(page, a, b, near) {
+  return page.evaluate(async (a, b, near) => {
+    const load = async (bytes) => {
+      const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: "image/png" }));
+      const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const g = c.getContext("2d");
+      g.drawImage(bitmap, 0, 0);
+      return g.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const [x, y] = [await load(a), await load(b)];
+    if (x.width !== y.width || x.height !== y.height)
+      return { size: `${x.width}x${x.height} against ${y.width}x${y.height}` };
+    let far = 0, sum = 0;
+    for (let i = 0; i < x.data.length; i += 4) {
+      let worst = 0;
+      for (let c = 0; c < 3; ++c) {
+        const d = Math.abs(x.data[i + c] - y.data[i + c]);
+        sum += d;
+        worst = Math.max(worst, d);
+      }
+      if (worst > near) ++far;
+    }
+    const pixels = x.data.length / 4;
+    return { size: "same", far: far / pixels, mean: sum / (pixels * 3) };
+  }, [...a], [...b], near);
+}
+
+test("the demo script gives the desktop's state lines, and its result picture", async () => {
+  const args = ["--seed", "7", "--ads", "test", "--promo", promoUrl];
+  const desktop = desktopRun("assets/demo.script", args);
+  assert.equal(desktop.status, 0, desktop.stderr);
+  const { page, lines } = await openPage({ script: "/demo.script", seed: 7, ads: "test",
+                                           promo: promoUrl, display: displayOption });
+  assert.equal(await exitStatus(page, 180), 0, lines.join("\n"));
+  const states = stateLines(lines);
+  // ROMEO + JULIET, 56 %, in English, German and Hindi, as the desktop's run has them.
+  assert.equal(states.length, 3, lines.join("\n"));
+  for (const s of states) assert.deepEqual([s.his, s.her, s.heart.val], ["ROMEO", "JULIET", 56]);
+  assert.deepEqual(new Set(states.map((s) => s.language)).size, 3);
+  assert.deepEqual(states, desktop.states);
+  // The English result as the browser drew it, against the desktop's software renderer: the
+  // two rasterise and scale differently at edges, so a pixel may differ by up to 48 levels of
+  // a channel; beyond that at most 2 % of the pixels, and 3 levels on average.
+  const shown = await page.evaluate(() => [...Module.FS.readFile("/out/demo-en-6-result.png")]);
+  const drawn = fs.readFileSync(path.join(desktop.dir, "out/demo-en-6-result.png"));
+  const diff = await comparePictures(page, shown, drawn, 48);
+  assert.equal(diff.size, "same");
+  assert.ok(diff.far <= 0.02 && diff.mean <= 3, JSON.stringify(diff));
+  await page.close();
+});
+
+test("the chosen language survives a reload", async () => {
+  const context = await browser.createBrowserContext();
+  const first = await openPage({ script: "/switch-language.script", ads: "none" }, context);
+  assert.equal(await exitStatus(first.page, 60), 0, first.lines.join("\n"));
+  assert.equal(stateLines(first.lines).at(-1).language, 1);
+  // The write has reached the page's database.
+  await first.page.waitForFunction(() => window.heartfillStorageBusy === false, { timeout: 10000 });
+  await first.page.close();
+  const again = await openPage({ script: "/state-after-start.script", ads: "none" }, context);
+  assert.equal(await exitStatus(again.page, 60), 0, again.lines.join("\n"));
+  assert.equal(stateLines(again.lines).at(-1).language, 1);
+  await context.close();
+});
+
+test("the house advert comes from another origin, and a press opens its store page", async () => {
+  const { page, lines } = await openPage({ ads: "none", seed: 3, promo: promoUrl });
+  await page.waitForFunction(() => {
+    const s = window.heartfillState && window.heartfillState();
+    return s && s.house && s.house.phase === "shown";
+  }, { timeout: 60000, polling: 100 });
+  // A real press and release in the middle of the page, where the advert's picture lies.
+  await page.mouse.click(display.width / 2, display.height / 2);
+  const opened = await page.evaluate(() => window.heartfillOpened);
+  assert.equal(opened.length, 1, lines.join("\n"));
+  assert.match(opened[0].url, /^https:\/\/play\.google\.com\/store\/apps\/details\?id=[A-Za-z0-9._~%-]+$/);
+  // Within the gesture: a browser lets a page open a window there only.
+  assert.equal(opened[0].gesture, true);
+  await page.close();
+});
+
+test("a promotion server that is not running is reported as a failure", async () => {
+  const { page, lines } = await openPage({
+    script: "/state-after-start.script", ads: "none",
+    promo: `http://127.0.0.1:${await closedPort()}/app_promo/` });
+  assert.equal(await exitStatus(page, 60), 0, lines.join("\n"));
+  assert.ok(lines.some((l) => /^Loading image \d+ failed/.test(l)), lines.join("\n"));
+  assert.ok(lines.some((l) => /^image \d+: /.test(l) || /failed to fetch/i.test(l)), lines.join("\n"));
+  const last = stateLines(lines).at(-1);
+  assert.ok(last.house === null || last.house.phase === "picture", JSON.stringify(last.house));
+  await page.close();
+});
+
+test("a bad script line ends the run with status 2 and its message", async () => {
+  const { page, lines } = await openPage({ script: "/bad.script" });
+  assert.equal(await exitStatus(page, 30), 2);
+  assert.ok(lines.some((l) => l.includes("line 2: unknown command 'jump'")), lines.join("\n"));
+  await page.close();
+});
