@@ -77,7 +77,10 @@ void mark(const char* name) {
       {
         const marks = (window.heartfillMarks = window.heartfillMarks || {});
         const name = UTF8ToString($0);
-        if (!(name in marks)) marks[name] = performance.now();
+        if (!(name in marks)) {
+          marks[name] = performance.now();
+          marks[name + "Frame"] = (window.heartfillFrames || []).length;
+        }
       },
       name);
 }

@@ -18,8 +18,8 @@ void run_frames(std::function<bool()> frame);
 void set_exit_status(int status);
 
 // For the page's own figures: the time since navigation (ms) at the end of the frame in which
-// `name` first happened is kept in window.heartfillMarks[name]. Each frame's cost (ms) goes to
-// window.heartfillFrames.
+// `name` first happened is kept in window.heartfillMarks[name], and the number of frames before
+// it in heartfillMarks[name + "Frame"]. Each frame's cost (ms) goes to window.heartfillFrames.
 void mark(const char* name);
 
 // What window.heartfillState() gives the page's tests at any moment: the app's `state` line.
