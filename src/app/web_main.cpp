@@ -32,6 +32,9 @@ struct WebRun {
   bool main_shown = false;
 
   bool frame() {
+    // A scripted run takes its network results on steps, as off-screen: a frame whose step
+    // would meet one not yet in goes by without a step.
+    if (!host->network_ready()) return true;
     if (runner) {
       if (const auto status = runner->advance()) return end(*status);
     } else {

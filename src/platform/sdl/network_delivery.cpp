@@ -126,6 +126,11 @@ void NetworkDelivery::collect(const std::function<bool(SpriteId)>& picture_kept)
   }
 }
 
+bool NetworkDelivery::ready(std::uint64_t step, const std::function<bool(SpriteId)>& picture_kept) {
+  collect(picture_kept);
+  return !schedule_.waits(step);
+}
+
 std::vector<Delivered> NetworkDelivery::deliver(std::uint64_t step,
                                                 const std::function<bool(SpriteId)>& picture_kept) {
   collect(picture_kept);

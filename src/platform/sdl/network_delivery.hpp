@@ -60,6 +60,11 @@ class NetworkDelivery {
   // caller.
   std::vector<Delivered> deliver(std::uint64_t step,
                                  const std::function<bool(SpriteId)>& picture_kept);
+  // Whether deliver(step) would not wait: every result due by then is in (or given up). Takes
+  // in what has finished meanwhile. A frame loop that cannot wait in place (a browser page's,
+  // whose transfers move only between its frames) asks before each step and lets a frame go
+  // by without one until it is.
+  bool ready(std::uint64_t step, const std::function<bool(SpriteId)>& picture_kept);
 
  private:
   double now() const;

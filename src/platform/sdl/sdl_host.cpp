@@ -507,12 +507,16 @@ struct SdlHost::Impl {
 
   // The network's results due this step (NetworkDelivery: off-screen this step may wait for
   // them; in a window it never does).
-  void network(Runtime& r) {
-    const auto kept = [&r](SpriteId into) {
+  // Whether a picture a download is for still exists.
+  static std::function<bool(SpriteId)> picture_kept(Runtime& r) {
+    return [&r](SpriteId into) {
       const SpriteInfo* info = r.sprites().get(into);
       return info && info->picture;
     };
-    for (sdl::Delivered& d : net->deliver(frames, kept)) {
+  }
+
+  void network(Runtime& r) {
+    for (sdl::Delivered& d : net->deliver(frames, picture_kept(r))) {
       if (d.picture) {
         finish_picture(r, d.done);
         continue;
@@ -654,8 +658,9 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   auto sink = [impl](const std::string& l) { impl->log(l); };
   // A window keeps real time, and never waits on the network.
   const DeliverySchedule::Pace pace =
-      options.offscreen ? options.network_pace.value_or(DeliverySchedule::Pace::on_steps)
-                        : DeliverySchedule::Pace::as_arrived;
+      options.offscreen || options.step_clock
+          ? options.network_pace.value_or(DeliverySchedule::Pace::on_steps)
+          : DeliverySchedule::Pace::as_arrived;
   m.net = std::make_unique<sdl::NetworkDelivery>(
       sink, sdl::HttpClientOptions{options.http_library, options.http_before_load}, pace);
   m.rasters = std::make_unique<sdl::ArtRasters>(options.assets_dir + "/art", sink);
@@ -706,6 +711,11 @@ void SdlHost::wait_for_frame() {
   impl_->next_tick += step_seconds;
   const double wait = impl_->next_tick - seconds();
   if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000));
+}
+
+bool SdlHost::network_ready() {
+  Impl& m = *impl_;
+  return !m.rt || m.net->ready(m.frames + 1, Impl::picture_kept(*m.rt));
 }
 
 void SdlHost::pump(Runtime& rt) {

@@ -113,6 +113,10 @@ class SdlHost : public Host {
   bool offscreen() const;
   // In a window: sleeps until the next 1/60 s tick. Off-screen: returns at once.
   void wait_for_frame();
+  // Whether the next step's network results are all in where they come on steps (always true
+  // as they arrive). A frame loop that cannot wait in place (a browser page's) runs no step
+  // until they are.
+  bool network_ready();
 
   // --- Host ---
   void pump(Runtime& rt) override;
