@@ -78,11 +78,12 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
-// Opens the page with the query in a context of its own (or the one given: the same storage),
+// Opens the page with the query in a context of its own, with storage of its own (or in the
+// context given, whose storage it shares),
 // collecting its console lines and the addresses it opens (with whether the user's gesture was
 // still active, as a browser asks before it lets a page open one).
 async function openPage(query, context) {
-  const page = await (context || browser).newPage();
+  const page = await (context || (await browser.createBrowserContext())).newPage();
   await page.setViewport({ width: display.width, height: display.height,
                            deviceScaleFactor: display.ratio, hasTouch: false });
   const lines = [];
@@ -114,6 +115,7 @@ function stateLines(lines) {
 // and the folder (its pictures).
 function desktopRun(script, args) {
   const dir = fs.mkdtempSync(path.join(work, "desktop-"));
+  fs.mkdirSync(path.join(dir, "out"));
   const r = spawnSync(program, ["--offscreen", "--script", path.join(root, script),
                                 "--storage", path.join(dir, "storage"), "--log", path.join(dir, "log"),
                                 "--display", displayOption, ...args],
@@ -150,7 +152,7 @@ async function comparePictures(page, a, b, near) {
   }, [...a], [...b], near);
 }
 
-test("the demo script gives the desktop's state lines, and its result picture", async () => {
+test("the demo script gives the desktop's state lines, and its result picture", async (t) => {
   const args = ["--seed", "7", "--ads", "test", "--promo", promoUrl];
   const desktop = desktopRun("assets/demo.script", args);
   assert.equal(desktop.status, 0, desktop.stderr);
@@ -163,28 +165,31 @@ test("the demo script gives the desktop's state lines, and its result picture", 
   for (const s of states) assert.deepEqual([s.his, s.her, s.heart.val], ["ROMEO", "JULIET", 56]);
   assert.deepEqual(new Set(states.map((s) => s.language)).size, 3);
   assert.deepEqual(states, desktop.states);
-  // The English result as the browser drew it, against the desktop's software renderer: the
-  // two rasterise and scale differently at edges, so a pixel may differ by up to 48 levels of
-  // a channel; beyond that at most 2 % of the pixels, and 3 levels on average.
+  // The English result as the browser drew it (WebGL), against the desktop's software
+  // renderer: the two rasterise and blend edges differently, so a pixel may differ by up to 48
+  // levels of a channel; beyond that at most 0.5 % of the pixels, and 1 level on average (seen
+  // here: 0.04 % and 0.11).
   const shown = await page.evaluate(() => [...Module.FS.readFile("/out/demo-en-6-result.png")]);
   const drawn = fs.readFileSync(path.join(desktop.dir, "out/demo-en-6-result.png"));
   const diff = await comparePictures(page, shown, drawn, 48);
+  t.diagnostic(`result picture: ${JSON.stringify(diff)}`);
   assert.equal(diff.size, "same");
-  assert.ok(diff.far <= 0.02 && diff.mean <= 3, JSON.stringify(diff));
-  await page.close();
+  assert.ok(diff.far <= 0.005 && diff.mean <= 1, JSON.stringify(diff));
+  await page.browserContext().close();
 });
 
 test("the chosen language survives a reload", async () => {
   const context = await browser.createBrowserContext();
   const first = await openPage({ script: "/switch-language.script", ads: "none" }, context);
   assert.equal(await exitStatus(first.page, 60), 0, first.lines.join("\n"));
-  assert.equal(stateLines(first.lines).at(-1).language, 1);
+  const chosen = stateLines(first.lines).at(-1).language;
+  assert.notEqual(chosen, 0);
   // The write has reached the page's database.
   await first.page.waitForFunction(() => window.heartfillStorageBusy === false, { timeout: 10000 });
   await first.page.close();
   const again = await openPage({ script: "/state-after-start.script", ads: "none" }, context);
   assert.equal(await exitStatus(again.page, 60), 0, again.lines.join("\n"));
-  assert.equal(stateLines(again.lines).at(-1).language, 1);
+  assert.equal(stateLines(again.lines).at(-1).language, chosen);
   await context.close();
 });
 
@@ -201,7 +206,7 @@ test("the house advert comes from another origin, and a press opens its store pa
   assert.match(opened[0].url, /^https:\/\/play\.google\.com\/store\/apps\/details\?id=[A-Za-z0-9._~%-]+$/);
   // Within the gesture: a browser lets a page open a window there only.
   assert.equal(opened[0].gesture, true);
-  await page.close();
+  await page.browserContext().close();
 });
 
 test("a promotion server that is not running is reported as a failure", async () => {
@@ -209,16 +214,16 @@ test("a promotion server that is not running is reported as a failure", async ()
     script: "/state-after-start.script", ads: "none",
     promo: `http://127.0.0.1:${await closedPort()}/app_promo/` });
   assert.equal(await exitStatus(page, 60), 0, lines.join("\n"));
-  assert.ok(lines.some((l) => /^Loading image \d+ failed/.test(l)), lines.join("\n"));
-  assert.ok(lines.some((l) => /^image \d+: /.test(l) || /failed to fetch/i.test(l)), lines.join("\n"));
-  const last = stateLines(lines).at(-1);
-  assert.ok(last.house === null || last.house.phase === "picture", JSON.stringify(last.house));
-  await page.close();
+  // As on the desktop: the failed picture load is logged with its reason, and the advert waits
+  // for a picture.
+  assert.ok(lines.some((l) => /^image \d+: \S/.test(l)), lines.join("\n"));
+  assert.equal(stateLines(lines).at(-1).house.phase, "picture");
+  await page.browserContext().close();
 });
 
 test("a bad script line ends the run with status 2 and its message", async () => {
   const { page, lines } = await openPage({ script: "/bad.script" });
   assert.equal(await exitStatus(page, 30), 2);
   assert.ok(lines.some((l) => l.includes("line 2: unknown command 'jump'")), lines.join("\n"));
-  await page.close();
+  await page.browserContext().close();
 });
