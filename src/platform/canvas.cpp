@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/utf8.hpp"
 #include "platform/sprites.hpp"
@@ -103,13 +104,9 @@ std::size_t fill_lines(std::string_view para, std::size_t from, std::size_t to, 
   return start;
 }
 
-void break_paragraph(std::string_view para, double max_width, FontId font, TextMetrics& metrics,
-                     std::vector<std::string>& out) {
-  if (max_width <= 0 || para.empty()) {
-    out.emplace_back(para);
-    return;
-  }
-  const BreakPoints bp = break_points(para);
+// First fit: every line takes as much as still fits, at the break points `bp` of `para`.
+void fill_paragraph(std::string_view para, const BreakPoints& bp, double max_width, FontId font,
+                    TextMetrics& metrics, std::vector<std::string>& out) {
   // Lines are filled word by word. A word that is wider than a line on its own (only a Korean
   // word can hold plain opportunities inside) is broken at those as a last resort: between its
   // syllables.
@@ -134,6 +131,84 @@ void break_paragraph(std::string_view para, double max_width, FontId font, TextM
     word_start = end;
   }
   if (line_start < para.size()) out.emplace_back(trim_trailing_blanks(para.substr(line_start)));
+}
+
+// The widest piece that no line may split without breaking inside a word: between two word
+// break points (for Korean, between blanks).
+double widest_word(std::string_view para, const BreakPoints& bp, FontId font,
+                   TextMetrics& metrics) {
+  double widest = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < para.size(); ++i) {
+    if (i + 1 < para.size() && !bp.words[i]) continue;
+    widest = std::max(
+        widest, metrics.text_width(font, trim_trailing_blanks(para.substr(start, i + 1 - start))));
+    start = i + 1;
+  }
+  return widest;
+}
+
+// Balanced lines: of all the ways to set `para` in `count` lines no wider than max_width,
+// breaking at word break points only, the one whose lines are the most even (the least sum of
+// the squares of what each line leaves of the width; on a tie, the one with the longer later
+// lines). Empty when there is none.
+std::vector<std::string> balance_paragraph(std::string_view para, const BreakPoints& bp,
+                                           std::size_t count, double max_width, FontId font,
+                                           TextMetrics& metrics) {
+  std::vector<std::size_t> ends{0};  // where a line may start or end, in bytes
+  for (std::size_t i = 0; i < para.size(); ++i)
+    if (bp.words[i] || i + 1 == para.size()) ends.push_back(i + 1);
+  const std::size_t m = ends.size() - 1;
+  const double none = std::numeric_limits<double>::infinity();
+  // cost[c][k]: the least cost of the first k pieces set in c lines; from[c][k]: where the
+  // last of those lines starts.
+  std::vector<std::vector<double>> cost(count + 1, std::vector<double>(m + 1, none));
+  std::vector<std::vector<std::size_t>> from(count + 1, std::vector<std::size_t>(m + 1, 0));
+  cost[0][0] = 0;
+  for (std::size_t k = 1; k <= m; ++k) {
+    // Lines ending at k, from the shortest outwards while they fit; a longer one wins a tie.
+    for (std::size_t j = k; j-- > 0;) {
+      const double w =
+          metrics.text_width(font, trim_trailing_blanks(para.substr(ends[j], ends[k] - ends[j])));
+      if (w > max_width) break;
+      const double slack = (max_width - w) * (max_width - w);
+      for (std::size_t c = 1; c <= count; ++c) {
+        if (cost[c - 1][j] == none || cost[c - 1][j] + slack > cost[c][k]) continue;
+        cost[c][k] = cost[c - 1][j] + slack;
+        from[c][k] = j;
+      }
+    }
+  }
+  std::vector<std::string> lines(count);
+  if (cost[count][m] == none) return {};
+  std::size_t k = m;
+  for (std::size_t c = count; c > 0; --c) {
+    const std::size_t j = from[c][k];
+    lines[c - 1] = std::string(trim_trailing_blanks(para.substr(ends[j], ends[k] - ends[j])));
+    k = j;
+  }
+  return lines;
+}
+
+void break_paragraph(std::string_view para, double max_width, FontId font, TextMetrics& metrics,
+                     std::vector<std::string>& out) {
+  if (max_width <= 0 || para.empty()) {
+    out.emplace_back(para);
+    return;
+  }
+  const BreakPoints bp = break_points(para);
+  std::vector<std::string> lines;
+  fill_paragraph(para, bp, max_width, font, metrics, lines);
+  // First fit gives the fewest lines the width allows; balancing then spreads the same number
+  // of lines evenly, so that a last line holds more than a lone word wherever the width
+  // allows. A word wider than the line (only a Korean word can then part between syllables)
+  // keeps the first fit's lines.
+  if (lines.size() > 1 && widest_word(para, bp, font, metrics) <= max_width) {
+    std::vector<std::string> balanced =
+        balance_paragraph(para, bp, lines.size(), max_width, font, metrics);
+    if (!balanced.empty()) lines = std::move(balanced);
+  }
+  for (std::string& line : lines) out.push_back(std::move(line));
 }
 
 // A sprite command with its frame brought into the sprite's frames (frame numbers wrap).

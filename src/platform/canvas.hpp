@@ -144,6 +144,9 @@ class Canvas {
 };
 
 // Breaks text into lines no wider than max_width by UAX #14 (libunibreak); '\n' always breaks.
+// The lines are balanced: as few as the width allows, and of those settings the one with the
+// most even widths, so that no lone word is left on a last line where a more even break
+// exists (the sum of the squares of what each line leaves of the width is least).
 // Korean keeps its words whole: no break between a Hangul letter and anything but a blank,
 // except inside a word wider than the line on its own, which then breaks between its syllables.
 // Chinese and Japanese keep their breaks between characters. With max_width <= 0 only '\n'

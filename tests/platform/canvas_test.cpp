@@ -37,6 +37,41 @@ TEST(LineBreaking, ALineExactlyAtTheWidthFitsOneUnitOverBreaks) {
   EXPECT_THAT(lines("Love that survives all", 119), ElementsAre("Love that", "survives", "all"));
 }
 
+// The fewest lines the width allows, then the most even widths: a word is carried down rather
+// than left alone on the last line, and the lines' count never grows.
+TEST(LineBreaking, WrappedLinesAreBalanced) {
+  Lines lines;
+  // First fit would leave "all" alone: "Love that survives" (180) / "all".
+  EXPECT_THAT(lines("Love that survives all", 200), ElementsAre("Love that", "survives all"));
+  // Three lines stay three; the last takes two words, not one.
+  EXPECT_THAT(lines("aa bb cc dd ee ff gg", 80), ElementsAre("aa bb", "cc dd", "ee ff gg"));
+  // A Hindi verdict whose last word would stand alone: "हो।" (3 code points) joins the line
+  // before, and the count stays two.
+  EXPECT_THAT(lines("तुम दोनों एक साझा मंज़िल की ओर सही राह पर हो।", 420),
+              ElementsAre("तुम दोनों एक साझा मंज़िल", "की ओर सही राह पर हो।"));
+  // Of two lines equally even, the later one is the longer.
+  EXPECT_THAT(lines("a Unbreakable b", 130), ElementsAre("a", "Unbreakable b"));
+  // A word wider than the line keeps the first fit's lines.
+  EXPECT_THAT(lines("a Unbreakable b", 100), ElementsAre("a", "Unbreakable", "b"));
+  // One line stays one line; an explicit line break is kept, each paragraph balanced alone.
+  EXPECT_THAT(lines("short", 200), ElementsAre("short"));
+  // 70 and 50 are more even than 30 and 90; 40 and 80 than 90 and 30.
+  EXPECT_THAT(lines("one two three\nfour five six", 110),
+              ElementsAre("one two", "three", "four", "five six"));
+}
+
+// Chinese balances between characters, keeping its rules: the lines share the characters
+// evenly and no line starts with a closing mark.
+TEST(LineBreaking, ChineseBalancesBetweenCharacters) {
+  Lines lines;
+  // Ten characters at four a line: first fit gives 4 + 4 + 2, balanced lines 3 + 3 + 4.
+  EXPECT_THAT(lines("爱情可以战胜一切烦恼", 40), ElementsAre("爱情可", "以战胜", "一切烦恼"));
+  for (const std::string& line : lines("爱情，可以战胜一切。", 40)) {
+    EXPECT_NE(line.rfind("，", 0), 0u) << line;
+    EXPECT_NE(line.rfind("。", 0), 0u) << line;
+  }
+}
+
 TEST(LineBreaking, HindiBreaksAtBlanksOnlyAndKeepsClustersWhole) {
   Lines lines;
   // "दोनों नाम लिखें": three words; the vowel signs stay with their letters.
@@ -101,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                  row_korean,
                  entry_well_on_the_way,
                  90,
-                 {"두 사람은 공동의", "목표를 향해", "순조롭게 나아가고", "있어요."}},
+                 // Four lines as first fit needs, spread evenly (not a lone "있어요.").
+                 {"두 사람은", "공동의 목표를", "향해 순조롭게", "나아가고 있어요."}},
         WordCase{"KoreanPrompt", row_korean, entry_prompt, 30, {"두", "이름", "입력"}},
         // A German compound wider than the line stays whole: it has no break inside.
         WordCase{"GermanCompound",
