@@ -60,6 +60,10 @@ class Element {
   double image_alpha = 1;
   bool visible = true;
   bool persistent = false;
+  // Whether the element takes every tap under it: the elements beneath it (drawn before it)
+  // are served neither the press nor the release over them. A modal panel's shield sets it;
+  // releases anywhere still reach every element.
+  bool catches_taps = false;
 
   ElementId id() const { return id_; }
   bool alive() const { return alive_; }

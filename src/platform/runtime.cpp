@@ -193,6 +193,9 @@ std::vector<Element*> Runtime::under_point(double lx, double ly) const {
     if (a->depth != b->depth) return a->depth < b->depth;
     return a->id_ > b->id_;
   });
+  const auto catcher =
+      std::find_if(out.begin(), out.end(), [](const Element* e) { return e->catches_taps; });
+  if (catcher != out.end()) out.erase(catcher + 1, out.end());
   return out;
 }
 

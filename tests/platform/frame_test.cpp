@@ -211,6 +211,28 @@ TEST(Input, ATakenTouchReleasesUnseen) {
   EXPECT_THAT(w.step(), ElementsAre("a:released", "a:global_released", "a:step"));
 }
 
+// An element that catches taps (a modal panel's shield) is the last one served under the
+// point: what lies beneath gets neither the press nor the release over it, what lies above
+// gets both, and the release anywhere still reaches everyone. Beside it, taps are as ever.
+TEST(Input, AnElementThatCatchesTapsHidesWhatLiesBeneath) {
+  World w("catcher");
+  w.add("below", 0, 0, 10, "square");
+  w.add("shield", 0, 0, 5, "square").catches_taps = true;
+  w.add("above", 0, 0, 1, "square");
+  w.add("beside", 300, 0, 10, "square");
+  w.host.press(50, 50);
+  EXPECT_THAT(w.step(), ElementsAre("above:pressed", "shield:pressed", "below:step", "shield:step",
+                                    "above:step", "beside:step"));
+  w.host.release(50, 50);
+  EXPECT_THAT(w.step(), ElementsAre("above:released", "shield:released", "below:global_released",
+                                    "shield:global_released", "above:global_released",
+                                    "beside:global_released", "below:step", "shield:step",
+                                    "above:step", "beside:step"));
+  w.host.press(350, 50);
+  EXPECT_THAT(w.step(), ElementsAre("beside:pressed", "above:left", "shield:left", "below:step",
+                                    "shield:step", "above:step", "beside:step"));
+}
+
 TEST(Input, EqualDepthPutsTheLaterCreatedOnTop) {
   World w("tie");
   w.add("first", 0, 0, 0, "square");
