@@ -25,4 +25,18 @@ set(HF_ADS_IOS_APP_ID "placeholder-publisher~2000000000" CACHE STRING "Ad networ
 set(HF_ADS_IOS_INTERSTITIAL "placeholder-publisher/2000000001" CACHE STRING "Interstitial ad unit, iOS (placeholder: publisher id/unit number)")
 set(HF_ADS_IOS_BANNER "placeholder-publisher/2000000002" CACHE STRING "Banner ad unit, iOS (placeholder: publisher id/unit number)")
 set(HF_ADS_IOS_REWARDED "placeholder-publisher/2000000003" CACHE STRING "Rewarded-video ad unit, iOS (placeholder: publisher id/unit number)")
+# The About panel: the app's name, its privacy policy, and where its licences are. The licences
+# text is made at build time from the list of what the build carries (HF_LICENCE_LIST, in the
+# form of assets/licences/desktop.txt): another build (the browser site, a phone) gives its own
+# list, and the address at which it serves the text.
+set(HF_APP_NAME "Heartfill" CACHE STRING "The app's name, as the About panel shows it")
+set(HF_PRIVACY_POLICY_URL "https://example.com/heartfill/privacy-policy" CACHE STRING "The privacy policy's address (placeholder)")
+set(HF_LICENCE_LIST "${CMAKE_SOURCE_DIR}/assets/licences/desktop.txt" CACHE FILEPATH "The libraries and fonts this build carries, whose licences it ships")
+set(HF_LICENCES_URL "" CACHE STRING "The shipped licences' address; empty: the text this build makes, as a file:// address")
+set(HEARTFILL_LICENCES_FILE "${CMAKE_BINARY_DIR}/licences.txt")
+if(HF_LICENCES_URL STREQUAL "")
+  set(HEARTFILL_LICENCES_URL "file://${HEARTFILL_LICENCES_FILE}")
+else()
+  set(HEARTFILL_LICENCES_URL "${HF_LICENCES_URL}")
+endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.hpp.in ${CMAKE_BINARY_DIR}/generated/build_settings.hpp @ONLY)

@@ -41,6 +41,7 @@ RoomDef main_room(bool with_shell) {
   // The house advert fetches its promotion as the main screen opens.
   if (with_shell)
     spawns.push_back(spawn<o_HOUSE_APP>(layout::house_x, layout::house_y, house::depth));
+  spawns.push_back(settings_icon_spawn());
   return RoomDef{"main", layout::width, layout::height, std::move(spawns), fixed_fit()};
 }
 

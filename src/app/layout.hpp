@@ -32,6 +32,14 @@ inline constexpr double share_x = 690;
 inline constexpr double share_y = 430;
 inline constexpr double share_depth = 4;
 
+// The settings icon: art 90 x 90 about its centre, its blinking badge 40 x 40 centred 80 above
+// it. It stands in the visible bounds' top-right corner, 20 in from both edges (badge
+// included), where it meets no other control on any screen's shape: on the layout itself it
+// ends 10 right of the name fields and far above the share button.
+inline constexpr double settings_right_inset = 65;  // from the visible right edge to its centre
+inline constexpr double settings_top_inset = 120;   // from the visible top edge to its centre
+inline constexpr double settings_depth = 4;
+
 // The house advert: placed at the layout's corner; it fits its picture to the layout itself.
 inline constexpr double house_x = 0;
 inline constexpr double house_y = 0;

@@ -72,6 +72,7 @@ int run_monkey_program(const CliOptions& o,
     ho.storage_dir = storage;
     ho.assets_dir = build::assets_dir;
     ho.store_root = build::play_store_root;
+    ho.shipped_files = {build::licences_file};
     ho.log = [&log_to_file, monkey_log = l.log](const std::string& line) {
       monkey_log(line);
       if (log_to_file) log_to_file(line);
@@ -170,6 +171,7 @@ int run(const CliOptions& o) {
   ho.storage_dir = o.storage;
   ho.assets_dir = build::assets_dir;
   ho.store_root = build::play_store_root;
+  ho.shipped_files = {build::licences_file};
   if (!o.ads.empty()) ho.ads = *parse_ads_mode(o.ads);
   if (log_to_file) ho.log = log_to_file;
   std::string error;

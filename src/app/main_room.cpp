@@ -2,6 +2,8 @@
 
 #include "ads/ads_gate.hpp"
 #include "app/layout.hpp"
+#include "state/globals.hpp"
+#include "ui/calldorado_settings.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/share_button.hpp"
 #include "ui/text_field_her.hpp"
@@ -19,6 +21,17 @@ Element& make_heart(Runtime& rt, double x, double y, double depth) {
   return heart;
 }
 
+// The settings icon, in the top-right corner of the visible bounds (of the layout while the
+// screen is not fitted, as in tests of the main screen alone).
+Element& make_settings_icon(Runtime& rt, double, double, double depth) {
+  const Globals& g = globals(rt);
+  const bool fitted = g.bWidth > 0 && g.bHeight > 0;
+  const double right = fitted ? g.bRightX : layout::width;
+  const double top = fitted ? g.bUpY : 0;
+  return rt.create<o_calldorado_settings>(right - layout::settings_right_inset,
+                                          top + layout::settings_top_inset, depth);
+}
+
 }  // namespace
 
 std::vector<Spawn> main_room_spawns() {
@@ -28,6 +41,10 @@ std::vector<Spawn> main_room_spawns() {
       Spawn{make_heart, layout::heart_x, layout::heart_y, layout::heart_depth},
       spawn<o_share_button>(layout::share_x, layout::share_y, layout::share_depth),
   };
+}
+
+Spawn settings_icon_spawn() {
+  return Spawn{make_settings_icon, 0, 0, layout::settings_depth};
 }
 
 }  // namespace heartfill

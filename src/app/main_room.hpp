@@ -12,4 +12,9 @@ namespace heartfill {
 // other layers (the menu background, the bottom bar) join this list where they are wired in.
 std::vector<Spawn> main_room_spawns();
 
+// The settings icon, in the top-right corner of the visible bounds. The room creates it last:
+// its pop-in draws a random number, and after the house advert it leaves the advert's slot for
+// a seed (--seed) what it was without the icon, so seeded runs keep their slots.
+Spawn settings_icon_spawn();
+
 }  // namespace heartfill

@@ -10,6 +10,7 @@
 #include "shell/init.hpp"
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
+#include "ui/dialog_window.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/text_field_her.hpp"
 #include "ui/text_field_his.hpp"
@@ -127,6 +128,13 @@ std::string house_json(Runtime& rt) {
       .done();
 }
 
+// The dialog panel: null, or its phase.
+std::string dialog_json(Runtime& rt) {
+  const VOKo_dialog_window* panel = rt.first<VOKo_dialog_window>();
+  if (!panel) return "null";
+  return JsonObject().text("phase", panel->phase()).done();
+}
+
 }  // namespace
 
 std::string state_json(Runtime& rt, const StateSources& sources) {
@@ -156,6 +164,7 @@ std::string state_json(Runtime& rt, const StateSources& sources) {
       .raw("ads", ads_json(rt))
       .raw("bar_y", bar ? core::number_to_text(bar->y) : "null")
       .raw("house", house_json(rt))
+      .raw("dialog", dialog_json(rt))
       .done();
 }
 

@@ -81,6 +81,10 @@ void VOKo_init::on_create() {
   g.pub_location = links.pub_location;
   g.facebook_page = links.facebook_page;
   g.twitter_page = links.twitter_page;
+  g.app_name = build::app_name;
+  g.app_version = build::app_version;
+  g.privacy_page = build::privacy_policy_url;
+  g.licences_page = build::licences_url;
   // The host draws the rate prompt's question in the app's look.
   r.host().panels().question_style = ui::question_look();
 

@@ -7,6 +7,7 @@
 #include "shell/rate_checker.hpp"
 #include "shell/shell_layout.hpp"
 #include "state/globals.hpp"
+#include "ui/dialog_window.hpp"
 
 namespace heartfill {
 
@@ -16,7 +17,10 @@ void VOKo_menu::on_create() {
 }
 
 void VOKo_menu::on_key(int code) {
-  if (code == key_back) rt().host().end_app();
+  // With the dialog panel open the back key closes the panel only: ending the app for a key
+  // meant to close a panel would lose the user's screen. Keys reach elements in creation order
+  // and the menu is the room's first, so a panel closing on this key is still open here.
+  if (code == key_back && !rt().exists<VOKo_dialog_window>()) rt().host().end_app();
 }
 
 void VOKo_menu::on_draw(Canvas& canvas) {

@@ -24,6 +24,11 @@ struct Globals : AppState {
   std::string pub_location;
   std::string facebook_page;
   std::string twitter_page;
+  // The About panel's: the app's name and version, its privacy policy and its licences.
+  std::string app_name;
+  std::string app_version;
+  std::string privacy_page;
+  std::string licences_page;
 
   // What start-up found of the settings file, which decides what VOK_save_data may do:
   //   readable  - absent or read whole: writes replace it

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/canvas.hpp"
+#include "ui/about.hpp"
 #include "ui/ui_layout.hpp"
 
 namespace heartfill {
@@ -22,6 +23,11 @@ void o_calldorado_settings::on_timer(int n) {
   if (n != blink_timer) return;
   img_ind = std::fmod(img_ind + 1, 2);
   set_timer(blink_timer, ui::settings_blink_steps);
+}
+
+void o_calldorado_settings::on_tap_released() {
+  // Only a press it took (none while the keyboard is open) opens the panel.
+  if (clicked == 1) o_about::open(rt());
 }
 
 void o_calldorado_settings::on_draw(Canvas& canvas) {

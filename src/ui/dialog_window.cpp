@@ -9,7 +9,9 @@ void VOKo_dialog_window::on_create() {
   full_xs = ui::dialog_full_scale;
   full_ys = ui::dialog_full_scale;
   body_colour = ui::colour_dialog_body;
-  VOKo_dialog_close& button = rt().create<VOKo_dialog_close>(x, y, ui::depth_dialog_close);
+  // The close button stands at the panel's own depth, created after it and so on top of it,
+  // above whatever the panel shields.
+  VOKo_dialog_close& button = rt().create<VOKo_dialog_close>(x, y, depth);
   rt().set_active(button, false);
   close = rt().ref(button);
 }

@@ -27,6 +27,9 @@ class VOKo_dialog_window : public Element {
   bool stepped = false;  // drawn only from its first step on
   bool grown = false;
 
+  // "growing" until it has grown, then "grown".
+  const char* phase() const { return grown ? "grown" : "growing"; }
+
   void on_create() override;
   void on_step() override;
   void on_key(int code) override;

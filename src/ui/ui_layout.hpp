@@ -16,7 +16,10 @@ inline constexpr double depth_field = 5;  // both name fields once placed (his a
 inline constexpr double depth_heart = 5;
 inline constexpr double depth_keyboard = -100;
 inline constexpr double depth_key = -200;
-inline constexpr double depth_dialog_close = 0;
+// The dialog panel and everything on it stand over the keys; its shield just beneath them
+// catches the taps meant for what the open panel covers.
+inline constexpr double depth_dialog = -300;
+inline constexpr double depth_dialog_shield = -299;
 
 // --- colours ---------------------------------------------------------------------------------
 inline constexpr Colour colour_idle = c_white;      // shared button, key and field tint at rest
@@ -138,5 +141,30 @@ inline constexpr double question_label_scale = 1.2;  // the button font, 30, to 
 // --- the settings icon -------------------------------------------------------------------------
 inline constexpr double settings_badge_dy = -80;  // sprite16 is drawn 80 above the icon
 inline constexpr int settings_blink_steps = 15;
+
+// --- the About panel, inside the grown dialog panel (500 x 500), from its top-left corner -----
+// Its texts are English in every language (the language table has no entries for them), so
+// they are drawn in the fonts of the English row.
+inline constexpr const char* about_version_label = "Version";
+inline constexpr const char* about_privacy_label = "Privacy policy";
+inline constexpr const char* about_licences_label = "Open-source licences";
+inline constexpr double about_title_dy = 70;  // the app's name, centred
+inline constexpr double about_version_dy = 140;
+inline constexpr double about_version_alpha = 0.7;
+inline constexpr double about_margin = 40;  // the links' rows leave this on either side
+inline constexpr double about_privacy_dy = 240;
+inline constexpr double about_licences_dy = 350;
+inline constexpr double about_link_height = 80;
+inline constexpr double about_link_alpha = 0.9;
+inline constexpr Colour colour_about_text = c_white;
+inline constexpr Colour colour_about_link = make_colour(224, 36, 94);  // the heart's rose
+inline constexpr Colour colour_about_link_held = make_colour(240, 110, 150);
+
+// --- the field being typed in: drawn again over the keyboard's dimmed panel, with a caret at
+// the end of its text that blinks at the keyboard's pace -------------------------------------
+inline constexpr double caret_width = 4;
+inline constexpr double caret_gap = 4;             // from the text's end
+inline constexpr double caret_height_share = 0.8;  // of the font's line height
+inline constexpr int caret_blink_steps = 30;       // shown, then hidden, this many steps each
 
 }  // namespace heartfill::ui

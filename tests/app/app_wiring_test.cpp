@@ -109,7 +109,7 @@ TEST(StateLine, DescribesTheMainScreen) {
       "\"bounds\":{\"bLeftX\":0,\"bRightX\":800,\"bUpY\":-71,\"bDownY\":1351},\"rate\":null,"
       "\"question\":null,\"ads\":{\"mode\":\"none\",\"banner\":null,\"showing\":null,"
       "\"interstitial\":\"Not loaded\",\"rewarded\":\"Not loaded\",\"timer\":null},"
-      "\"bar_y\":null,\"house\":null}";
+      "\"bar_y\":null,\"house\":null,\"dialog\":null}";
   EXPECT_EQ(line, expected_start);
 }
 

@@ -477,26 +477,33 @@ TEST(HouseAdvert, OnIosTheStorePageTakesTheIdAsItsLastPathSegment) {
 
 TEST(HouseAdvert, TheStateLineFollowsThePhases) {
   HouseWorld w;
+  // The "house" key and its value (null or one object), wherever it stands in the line.
   auto house_of = [&w] {
     const std::string line = state_json(w.rt, {});
     const auto at = line.find("\"house\":");
-    return at == std::string::npos ? line : line.substr(at);
+    if (at == std::string::npos) return line;
+    std::size_t end = at + 8;
+    if (line.compare(end, 4, "null") == 0) return line.substr(at, 12);
+    for (int depth = 0; end < line.size(); ++end) {
+      depth += line[end] == '{' ? 1 : line[end] == '}' ? -1 : 0;
+      if (depth == 0) break;
+    }
+    return line.substr(at, end + 1 - at);
   };
   const std::string n = w.slot_text();
   EXPECT_EQ(house_of(),
-            "\"house\":{\"slot\":" + n + ",\"phase\":\"picture\",\"delay\":30,\"count\":1}}");
+            "\"house\":{\"slot\":" + n + ",\"phase\":\"picture\",\"delay\":30,\"count\":1}");
   w.picture(200, 350);
-  EXPECT_EQ(house_of(),
-            "\"house\":{\"slot\":" + n + ",\"phase\":\"id\",\"delay\":30,\"count\":3}}");
+  EXPECT_EQ(house_of(), "\"house\":{\"slot\":" + n + ",\"phase\":\"id\",\"delay\":30,\"count\":3}");
   w.reply(promoted);
   w.rt.step();
   EXPECT_EQ(house_of(),
-            "\"house\":{\"slot\":" + n + ",\"phase\":\"growing\",\"delay\":29,\"count\":3}}");
+            "\"house\":{\"slot\":" + n + ",\"phase\":\"growing\",\"delay\":29,\"count\":3}");
   for (int i = 0; i < 29; ++i) w.rt.step();
   EXPECT_EQ(house_of(),
-            "\"house\":{\"slot\":" + n + ",\"phase\":\"shown\",\"delay\":0,\"count\":3}}");
+            "\"house\":{\"slot\":" + n + ",\"phase\":\"shown\",\"delay\":0,\"count\":3}");
   w.press(500, 100);
-  EXPECT_EQ(house_of(), "\"house\":null}");
+  EXPECT_EQ(house_of(), "\"house\":null");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ RoomDef shell_test_main_room() {
   // which keep their order among themselves: the fields before the heart.
   room.spawns = shell_main_room_spawns();
   for (Spawn& s : main_room_spawns()) room.spawns.push_back(std::move(s));
+  room.spawns.push_back(settings_icon_spawn());
   return room;
 }
 

@@ -78,6 +78,12 @@ TEST(DesktopLinks, OnlyWebAndStoreAddressesOpen) {
        store + "/store/search?q=pub%3AExample%20Publisher"},
       {"market://launch?id=x", std::nullopt},
       {"file:///etc/passwd", std::nullopt},
+      // A file the app ships opens; nothing beside it, above it or named another way does.
+      {"file:///opt/app/licences.txt", "file:///opt/app/licences.txt"},
+      {"FILE:///opt/app/licences.txt", "FILE:///opt/app/licences.txt"},
+      {"file:///opt/app/licences.txt/../../../etc/passwd", std::nullopt},
+      {"file:///opt/app/other.txt", std::nullopt},
+      {"file://opt/app/licences.txt", std::nullopt},
       {"javascript:alert(1)", std::nullopt},
       {"intent://scan/#Intent;scheme=zxing;end", std::nullopt},
       {"/usr/bin/xterm", std::nullopt},
@@ -87,7 +93,8 @@ TEST(DesktopLinks, OnlyWebAndStoreAddressesOpen) {
   };
   for (const Case& c : cases) {
     std::string why;
-    EXPECT_EQ(sdl::desktop_address(c.url, store, why), c.opened) << c.url;
+    EXPECT_EQ(sdl::desktop_address(c.url, store, {"/opt/app/licences.txt"}, why), c.opened)
+        << c.url;
     if (!c.opened) {
       EXPECT_FALSE(why.empty()) << c.url;
     }

@@ -40,6 +40,7 @@ std::string url_encode(std::string_view text) {
 }
 
 std::optional<std::string> desktop_address(std::string_view url, std::string_view store_root,
+                                           const std::vector<std::string>& shipped,
                                            std::string& why) {
   if (starts_with_nocase(url, "http://") || starts_with_nocase(url, "https://")) {
     if (has_blank_or_control(url)) {
@@ -57,6 +58,14 @@ std::optional<std::string> desktop_address(std::string_view url, std::string_vie
     if (starts_with_nocase(url, search))
       return std::string(store_root) + "/store/search?q=" + url_encode(url.substr(search.size()));
     why = "only market://details?id= and market://search?q= store links are known";
+    return std::nullopt;
+  }
+  constexpr std::string_view file = "file://";
+  if (starts_with_nocase(url, file)) {
+    const std::string_view path = url.substr(file.size());
+    for (const std::string& own : shipped)
+      if (path == own) return std::string(url);
+    why = "only the files the app ships open as file addresses";
     return std::nullopt;
   }
   why = "only http, https and market addresses are opened";

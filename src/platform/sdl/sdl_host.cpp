@@ -827,7 +827,8 @@ TestAdNetwork& SdlHost::ad_network() {
 
 void SdlHost::open_url(const std::string& url) {
   std::string why;
-  const auto address = sdl::desktop_address(url, impl_->options.store_root, why);
+  const auto address =
+      sdl::desktop_address(url, impl_->options.store_root, impl_->options.shipped_files, why);
   if (!address) {
     log("open_url: refused '" + url + "': " + why);
     return;

@@ -38,6 +38,9 @@ struct SdlHostOptions {
   std::string assets_dir;   // holds fonts.txt and art/
   // The store's web root (no trailing '/'), for market:// links on a desktop.
   std::string store_root = "https://play.google.com";
+  // Files the app ships (its licences) that open_url may open as file:// addresses; no other
+  // local address opens.
+  std::vector<std::string> shipped_files;
   // false: no font gets its script set (tests compare shaped and unshaped text with it).
   bool shaping = true;
   // Network limits of HTTP requests and picture loads: the time to connect, the time a whole
