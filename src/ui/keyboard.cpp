@@ -10,6 +10,10 @@
 
 namespace heartfill {
 
+namespace {
+constexpr int caret_timer = 0;
+}  // namespace
+
 void o_keyboard::on_create() {
   depth = ui::depth_keyboard;
   Runtime& r = rt();
@@ -36,6 +40,22 @@ void o_keyboard::on_create() {
     key.take_face();
   });
   kparent.reset();
+  caret_shown = true;
+  set_timer(caret_timer, ui::caret_blink_steps);
+}
+
+void o_keyboard::on_step() {
+  const NameField* field = kparent.get();
+  if (!field || field->myTXT == typed_) return;
+  typed_ = field->myTXT;
+  caret_shown = true;
+  set_timer(caret_timer, ui::caret_blink_steps);
+}
+
+void o_keyboard::on_timer(int n) {
+  if (n != caret_timer) return;
+  caret_shown = !caret_shown;
+  set_timer(caret_timer, ui::caret_blink_steps);
 }
 
 void o_keyboard::on_draw(Canvas& canvas) {
@@ -43,6 +63,7 @@ void o_keyboard::on_draw(Canvas& canvas) {
   canvas.sprite(rt().sprite("VOKs_white_block"), 0, g.bLeftX, g.bUpY,
                 g.bWidth / ui::keyboard_panel_block, g.bHeight / ui::keyboard_panel_block, 0,
                 ui::colour_shade, ui::keyboard_panel_alpha);
+  if (NameField* field = kparent.get()) field->draw_typing(canvas, caret_shown);
 }
 
 }  // namespace heartfill

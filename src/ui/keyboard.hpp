@@ -2,7 +2,16 @@
 // draws the dimmed panel behind them and knows the field it types into. Whether an o_keyboard
 // exists is the app-wide sign that typing is under way. The panel has no art of its own, so it
 // catches no taps: what lies beneath still receives them and decides for itself.
+// Over its panel it draws the field being typed in once more, undimmed, with a caret at the end
+// of the text; the other field stays under the panel. The caret blinks at the keyboard's pace:
+//
+//   state         event                                   next state
+//   caret shown   30 steps                                caret hidden
+//   caret hidden  30 steps                                caret shown
+//   either        the field's text changes (a key typed)  caret shown, 30 steps afresh
 #pragma once
+
+#include <string>
 
 #include "platform/runtime.hpp"
 #include "ui/text_field.hpp"
@@ -16,9 +25,15 @@ class o_keyboard : public Element {
   // The field the keys type into; the field that opens the keyboard sets it right after
   // creating it.
   Ref<NameField> kparent;
+  bool caret_shown = true;
 
   void on_create() override;
+  void on_step() override;
+  void on_timer(int n) override;
   void on_draw(Canvas& canvas) override;
+
+ private:
+  std::string typed_;  // the field's text at the last step, to see a key's effect
 };
 
 }  // namespace heartfill

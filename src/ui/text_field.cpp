@@ -94,6 +94,18 @@ void NameField::on_tap_released() {
 }
 
 void NameField::on_draw(Canvas& canvas) {
+  draw_face(canvas);
+}
+
+void NameField::draw_typing(Canvas& canvas, bool caret) {
+  const double end = draw_face(canvas);
+  if (!caret) return;
+  const double h = canvas.metrics().line_height(text_font()) * ui::caret_height_share;
+  canvas.rect(end + ui::caret_gap, y - h / 2, end + ui::caret_gap + ui::caret_width, y + h / 2,
+              ui::colour_text, 1);
+}
+
+double NameField::draw_face(Canvas& canvas) {
   canvas.self(*this);
   canvas.set_font(text_font());
   // The name as stored stays whole; only what is drawn shrinks or loses its start.
@@ -105,13 +117,14 @@ void NameField::on_draw(Canvas& canvas) {
   if (!fit.clipped) {
     canvas.text_transformed(ui::text_column_x - w / 2, y - h / 2, fit.text, fit.scale, fit.scale,
                             0);
-    return;
+    return ui::text_column_x + w / 2;
   }
   // Its end at the right, its start cut at the left border.
   canvas.set_clip(Rect{field_left, y - h, ui::field_text_width, 2 * h});
   canvas.text_transformed(field_left + ui::field_text_width - w, y - h / 2, fit.text, fit.scale,
                           fit.scale, 0);
   canvas.clear_clip();
+  return field_left + ui::field_text_width;
 }
 
 }  // namespace heartfill

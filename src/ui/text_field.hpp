@@ -35,11 +35,19 @@ class NameField : public VOKo_common_button {
   void on_tap_released() override;
   void on_draw(Canvas& canvas) override;
 
+  // The field as it shows while being typed in: drawn again by the keyboard over its dimmed
+  // panel, undimmed, with the caret at the end of its text when `caret` is set.
+  void draw_typing(Canvas& canvas, bool caret);
+
  protected:
   // Entry 9 (his) or 10 (her) of a language row.
   virtual int placeholder_entry() const = 0;
   // Runs at the end of a tap released over the field.
   virtual void after_tap() {}
+
+ private:
+  // Draws the art and the text; the text's right end (where a caret goes) comes back.
+  double draw_face(Canvas& canvas);
 };
 
 }  // namespace heartfill

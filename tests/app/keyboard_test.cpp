@@ -50,6 +50,55 @@ TEST_F(Keyboard, Has29KeysAtTheirDepthsOverTheDimmedPanel) {
   EXPECT_DOUBLE_EQ(panel[0].alpha, 0.5);
 }
 
+// The field being typed in stands over the dimmed panel, undimmed, with a caret at the end of
+// its text; the other field stays under the panel. The caret blinks 30 steps on, 30 off, and
+// every key typed shows it again for 30 steps.
+TEST_F(Keyboard, TheFieldBeingTypedInShowsOverThePanelWithABlinkingCaret) {
+  const SpriteId block = w.rt.sprite("VOKs_white_block");
+  const SpriteId field_art = w.rt.sprite("s_text_field");
+  // Where the panel, each field's art and the caret come in the frame's drawing order.
+  struct Order {
+    int panel = -1, his_over = -1, her_over = -1, caret = -1;
+    double caret_x = 0;
+  };
+  const auto order = [&] {
+    Order o;
+    const std::vector<DrawCmd>& cmds = w.host.last_frame().commands;
+    for (int i = 0; i < static_cast<int>(cmds.size()); ++i) {
+      const DrawCmd& c = cmds[static_cast<std::size_t>(i)];
+      if (c.kind == DrawCmd::Kind::sprite && c.sprite == block) o.panel = i;
+      if (o.panel < 0) continue;
+      if (c.kind == DrawCmd::Kind::sprite && c.sprite == field_art)
+        (c.y == 190 ? o.his_over : o.her_over) = i;
+      if (c.kind == DrawCmd::Kind::rect && c.colour == ui::colour_text) {
+        o.caret = i;
+        o.caret_x = c.x;
+      }
+    }
+    return o;
+  };
+  Order o = order();
+  ASSERT_GE(o.panel, 0);
+  EXPECT_GT(o.his_over, o.panel) << "his field, being typed in, is drawn over the panel";
+  EXPECT_EQ(o.her_over, -1) << "her field stays under the panel";
+  EXPECT_GT(o.caret, o.his_over);
+  EXPECT_DOUBLE_EQ(o.caret_x, 400 + ui::caret_gap) << "nothing typed: the caret at the middle";
+  // Opened in the tap's release step: shown for that step and 29 more, then hidden for 30.
+  std::vector<bool> shown;
+  for (int i = 0; i < 90; ++i) {
+    w.rt.step();
+    shown.push_back(order().caret >= 0);
+  }
+  for (int i = 0; i < 90; ++i)
+    EXPECT_EQ(shown[static_cast<std::size_t>(i)], (i + 1) / 30 % 2 == 0) << "step " << i + 1;
+  ASSERT_LT(order().caret, 0) << "hidden in the 90th step";
+  w.type("AB");
+  o = order();
+  ASSERT_GE(o.caret, 0) << "a key typed shows the caret";
+  const double text_w = w.host.metrics().text_width(w.the<o_text_field_his>().text_font(), "AB");
+  EXPECT_DOUBLE_EQ(o.caret_x, 400 + text_w / 2 + ui::caret_gap) << "at the end of the text";
+}
+
 struct ShapeCase {
   const char* name;
   double display_w, display_h;
