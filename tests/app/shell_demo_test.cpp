@@ -12,6 +12,7 @@
 #include "platform/script.hpp"
 #include "shell_fixture.hpp"
 #include "ui/center_heart.hpp"
+#include "ui/dialog_window.hpp"
 #include "ui/keyboard.hpp"
 
 namespace heartfill::testing {
@@ -29,6 +30,7 @@ struct Picture {
   std::string face;     // the heart's
   std::string showing;  // the shown advert, "" when none
   std::string house;    // the house advert's phase, "" without one
+  std::string dialog;   // the dialog panel's phase, "" without one
 };
 
 // A headless host that reports pictures as written and notes what each one shows.
@@ -49,6 +51,7 @@ class PictureHost : public HeadlessHost {
       }
       p.showing = ad_network.showing();
       if (const auto* house = rt->first<o_HOUSE_APP>()) p.house = house->phase();
+      if (const auto* panel = rt->first<VOKo_dialog_window>()) p.dialog = panel->phase();
     }
     pictures.push_back(p);
     return true;
@@ -122,6 +125,9 @@ void expect_stage(const Picture& p) {
   } else if (advert_picture) {
     EXPECT_EQ(p.showing, "rewarded") << p.path;
     EXPECT_EQ(p.calculating, 0) << p.path;
+  } else if (p.path.find("about") != std::string::npos) {
+    EXPECT_EQ(p.dialog, "grown") << p.path;
+    EXPECT_FALSE(p.keyboard) << p.path;
   } else if (p.path.find("idle") != std::string::npos) {
     EXPECT_FALSE(p.keyboard) << p.path;
     EXPECT_EQ(p.ready + p.calculating + p.created, 0) << p.path;
@@ -187,16 +193,17 @@ TEST(Demo, TheSecondStartOpensTheShownAdvertsStorePage) {
   EXPECT_THAT(run.host.opened_urls[0], HasSubstr("/store/apps/details?id=com.example.promoted"));
 }
 
-TEST(Demo, ReadmePicturesShowTypingAndTwoResults) {
+TEST(Demo, ReadmePicturesShowTheAboutPanelTypingAndTwoResults) {
   ScriptRun run("shots.script", AdsMode::none);
   ASSERT_EQ(run.status, 0) << run.err.str();
-  ASSERT_EQ(run.host.pictures.size(), 3u);
-  EXPECT_EQ(run.host.pictures[0].path, "docs/typing.png");
-  EXPECT_EQ(run.host.pictures[1].path, "docs/result-english.png");
-  EXPECT_EQ(run.host.pictures[2].path, "docs/result-hindi.png");
+  ASSERT_EQ(run.host.pictures.size(), 4u);
+  EXPECT_EQ(run.host.pictures[0].path, "docs/about.png");
+  EXPECT_EQ(run.host.pictures[1].path, "docs/typing.png");
+  EXPECT_EQ(run.host.pictures[2].path, "docs/result-english.png");
+  EXPECT_EQ(run.host.pictures[3].path, "docs/result-hindi.png");
   for (const Picture& p : run.host.pictures) expect_stage(p);
-  EXPECT_EQ(run.host.pictures[1].language, 0);
-  EXPECT_EQ(run.host.pictures[2].language, 11);
+  EXPECT_EQ(run.host.pictures[2].language, 0);
+  EXPECT_EQ(run.host.pictures[3].language, 11);
 }
 
 TEST(Demo, ReadmeAdvertPicturesShowTheBannerAndTheRewardedVideo) {
