@@ -1,13 +1,16 @@
 // The program: the app in a window, off-screen runs of input scripts, the sample sheet, and
 // `heartfill score HIS HER [--language N]`. Exit status: 0 when the run ended normally, 1 when
-// it could not start, a script line failed at run time, the --frames bound ended a script or
-// standard output could not be written, 2 for a bad command line or a script that cannot be
-// read or is bad (before anything runs).
+// it could not start, a script line failed at run time, the --frames bound or the app's end
+// ended a script before its last line, or an output (standard output, the log file, the state
+// file) could not be written, 2 for a bad command line or a script that cannot be read or is
+// bad (before anything runs), 128 + the signal when SIGINT or SIGTERM stopped the run.
 #include <stdlib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +25,11 @@
 #include "app/cli_score.hpp"
 #include "app/demo_summary.hpp"
 #include "app/monkey.hpp"
+#include "app/program_log.hpp"
 #include "app/sample_sheet.hpp"
+#include "app/stop_signals.hpp"
 #include "build_settings.hpp"
+#include "platform/debug.hpp"
 #include "platform/runtime.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/sdl_host.hpp"
@@ -34,19 +40,24 @@ namespace {
 using namespace heartfill;
 
 // The monkey over off-screen runs of the real program: each run a fresh SDL host and runtime
-// over one storage folder (--storage, or a fresh temporary one removed at the end).
+// over one storage folder of the monkey's own, made new (mkdtemp: a name no one else has, open
+// to this user only) inside --storage DIR or the system's temporary folder. All that folder
+// ever holds was written by the app's runs, so a fresh start may empty it and the end removes
+// it; nothing else in DIR is touched.
 int run_monkey_program(const CliOptions& o,
                        const std::function<void(const std::string&)>& log_to_file) {
-  std::string storage = o.storage;
-  std::filesystem::path temporary;
-  if (storage.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "heartfill-monkey-XXXXXX");
-    if (!::mkdtemp(pattern.data())) {
-      std::cerr << "heartfill: cannot make a storage folder for the monkey\n";
-      return 1;
-    }
-    temporary = storage = pattern;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path parent = o.storage.empty() ? fs::temp_directory_path(error) : fs::path(o.storage);
+  if (!o.storage.empty()) fs::create_directories(parent, error);
+  std::string pattern = (parent / "heartfill-monkey-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    std::cerr << "heartfill: cannot make a storage folder for the monkey in " << parent.string()
+              << ": " << std::strerror(errno) << "\n";
+    return 1;
   }
+  const fs::path own = pattern;
+  const std::string storage = own.string();
   MonkeyOptions mo;
   mo.events = *o.monkey;
   mo.seed = o.seed.value_or(1);
@@ -54,12 +65,13 @@ int run_monkey_program(const CliOptions& o,
   mo.promo = o.promo;
   if (!o.ads.empty()) mo.ads = parse_ads_mode(o.ads);
   mo.replay_file = "monkey-" + std::to_string(mo.seed) + ".script";
+  mo.stop_signal = stop_signal;
   const MonkeyLauncher launch = [&](const MonkeyLaunch& l,
                                     std::string& error) -> std::unique_ptr<MonkeyApp> {
     if (l.settings) {
       std::error_code ignored;
-      for (const auto& entry : std::filesystem::directory_iterator(storage, ignored))
-        std::filesystem::remove_all(entry.path(), ignored);
+      for (const auto& entry : fs::directory_iterator(own, ignored))
+        fs::remove_all(entry.path(), ignored);
       if (!l.settings->empty()) {
         std::ofstream(std::filesystem::path(storage) / Globals().saveFileName, std::ios::binary)
             << *l.settings;
@@ -98,9 +110,10 @@ int run_monkey_program(const CliOptions& o,
   };
   const int status = run_monkey(mo, launch, std::cout, std::cerr);
   std::cout.flush();
-  if (!temporary.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(temporary, ignored);
+  fs::remove_all(own, error);
+  if (error) {
+    std::cerr << "heartfill: cannot remove the monkey's storage folder " << storage << ": "
+              << error.message() << "\n";
   }
   if (!std::cout) {
     std::cerr << "heartfill: cannot write the monkey's figures to standard output\n";
@@ -114,7 +127,8 @@ int run_monkey_program(const CliOptions& o,
 // once, without taking down the host and the runtime piece by piece (textures, fonts, the HTTP
 // library, threads), which the system reclaims as a whole: that took several milliseconds of
 // every exit. A sanitizer build tears everything down, so its checks see the teardown too.
-int finish_run(SdlHost& host, std::ofstream& times, const std::string& times_path, int status) {
+int finish_run(SdlHost& host, std::ofstream& times, const std::string& times_path,
+               const ProgramLog& log, int status) {
   if (times.is_open()) {
     times.close();
     if (!times) {
@@ -123,6 +137,7 @@ int finish_run(SdlHost& host, std::ofstream& times, const std::string& times_pat
     }
   }
   host.finish();
+  status = log.status(status);
 #if !defined(__SANITIZE_ADDRESS__)
   std::cout.flush();
   std::fflush(nullptr);
@@ -131,25 +146,27 @@ int finish_run(SdlHost& host, std::ofstream& times, const std::string& times_pat
   return status;
 }
 
+// A run that a stop signal ended: said on standard error, with where it stopped, and no summary
+// (it did not finish). Returns the exit status.
+int say_interrupted(const Runtime& rt, const std::string& where) {
+  const int signal = stop_signal();
+  std::cerr << "heartfill: interrupted by " << signal_name(signal) << " at step " << rt.frame()
+            << (where.empty() ? "" : " (" + where + ")") << "; the run did not finish\n";
+  return interrupted_status(signal);
+}
+
 int run(const CliOptions& o) {
   // The log goes to standard error, or to --log FILE.
-  std::shared_ptr<std::ofstream> log_file;
+  ProgramLog log;
   if (!o.log_file.empty()) {
-    log_file = std::make_shared<std::ofstream>(o.log_file, std::ios::app);
-    if (!*log_file) {
-      std::cerr << "heartfill: cannot write the log file " << o.log_file << "\n";
+    std::string why;
+    if (!log.open(o.log_file, why)) {
+      std::cerr << "heartfill: cannot write the log file " << o.log_file << ": " << why << "\n";
       return 2;
     }
   }
-
-  std::function<void(const std::string&)> log_to_file;
-  if (log_file) {
-    log_to_file = [log_file](const std::string& line) {
-      *log_file << line << "\n";
-      log_file->flush();
-    };
-  }
-  if (o.monkey) return run_monkey_program(o, log_to_file);
+  const std::function<void(const std::string&)> log_to_file = log.sink();
+  if (o.monkey) return log.status(run_monkey_program(o, log_to_file));
 
   // A script is read and checked whole before anything starts.
   Script script;
@@ -240,6 +257,7 @@ int run(const CliOptions& o) {
                         std::cerr);
     runner.step_hook = step;
     runner.max_steps = o.frames;
+    runner.stop_requested = [] { return stop_signal() != 0; };
     const int status = runner.run(script);
     if (state_file.is_open()) {
       state_file.close();
@@ -252,6 +270,11 @@ int run(const CliOptions& o) {
         return 1;
       }
     }
+    if (runner.stopped()) {
+      return finish_run(*host, times, o.frame_times, log,
+                        say_interrupted(rt, "at line " + std::to_string(runner.line_reached()) +
+                                                " of the script " + o.script));
+    }
     // One line on what the run came to: the names, the score and the verdict on the screen.
     // A run with --state-file has said it after each state line already.
     if (status == 0 && !o.sample && o.state_file.empty()) {
@@ -261,15 +284,19 @@ int run(const CliOptions& o) {
         return 1;
       }
     }
-    return finish_run(*host, times, o.frame_times, status);
+    return finish_run(*host, times, o.frame_times, log, status);
   }
-  for (long long n = 0; !rt.ended() && (!o.frames || n < *o.frames); ++n) step();
-  return finish_run(*host, times, o.frame_times, 0);
+  for (long long n = 0; !rt.ended() && !stop_signal() && (!o.frames || n < *o.frames); ++n) step();
+  if (stop_signal()) return finish_run(*host, times, o.frame_times, log, say_interrupted(rt, ""));
+  return finish_run(*host, times, o.frame_times, log, 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every message leaves escaped. A stop signal ends a run at its next step (caught below, not
+  // in the score command, which has no steps: a signal ends it the system's way).
+  heartfill::EscapedLines escaped_errors(std::cerr);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "score") {
     return heartfill::run_score_command(args, std::cout, std::cerr);
@@ -280,9 +307,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::cout << heartfill::cli_usage();
+    std::cout << heartfill::cli_usage() << std::flush;
+    if (!std::cout) {
+      std::cerr << "heartfill: cannot write the help text to standard output\n";
+      return 1;
+    }
     return 0;
   }
+  heartfill::catch_stop_signals();
   try {
     return run(options);
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "ads/ads_gate.hpp"
 #include "ads/house_app.hpp"
 #include "app/app.hpp"
+#include "app/stop_signals.hpp"
 #include "build_settings.hpp"
 #include "core/language_table.hpp"
 #include "core/love_score.hpp"
@@ -225,6 +226,7 @@ class Monkey {
   int run() {
     const TypeCheck type_check = script_type_check();
     while (figures_.events < options_.events) {
+      if (stop_requested()) return interrupted();
       if (!app_ || app_->rt->ended() || chance(restart_one_in)) {
         if (!start_run()) return 1;
       }
@@ -240,7 +242,10 @@ class Monkey {
       std::ostringstream runner_out, runner_err;
       ScriptRunner runner(*app_->rt, make_script_hooks(*app_->rt), runner_out, runner_err);
       runner.step_hook = [this] { step(); };
-      if (runner.run(script) != 0 && !breach_) {
+      runner.stop_requested = [this] { return stop_requested(); };
+      const int status = runner.run(script);
+      if (runner.stopped()) return interrupted();
+      if (status != 0 && !breach_) {
         std::string why = runner_err.str();
         while (!why.empty() && why.back() == '\n') why.pop_back();
         breach_ = "the line \"" + line + "\" failed: " + why;
@@ -316,6 +321,18 @@ class Monkey {
       breach_ = *b;
       breach_step_ = rt.frame();
     }
+  }
+
+  bool stop_requested() const { return options_.stop_signal && options_.stop_signal() != 0; }
+
+  // Where a stop signal stopped the monkey, and its seed; the figures of a run that did not
+  // finish are not given.
+  int interrupted() {
+    const int signal = options_.stop_signal();
+    err_ << "monkey: interrupted by " << signal_name(signal) << " at event " << figures_.events
+         << ", step " << (app_ ? app_->rt->frame() : 0) << " of run " << figures_.runs << " (seed "
+         << options_.seed << "); the run did not finish\n";
+    return interrupted_status(signal);
   }
 
   bool chance(int one_in) { return std::uniform_int_distribution<int>(1, one_in)(random_) == 1; }

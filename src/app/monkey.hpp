@@ -56,6 +56,8 @@ struct MonkeyOptions {
   std::string promo;
   // Where a breach's replay script is written ("" writes none; it is also printed).
   std::string replay_file;
+  // The signal that asks the monkey to stop (stop_signals.hpp), or 0; asked before every step.
+  std::function<int()> stop_signal;
 };
 
 struct MonkeyFigures {
@@ -87,7 +89,9 @@ std::optional<std::string> check_invariants(Runtime& rt);
 inline constexpr int invariant_count = 7;
 
 // Runs the monkey. Returns 0 when every invariant held for every step, 1 on a breach or when a
-// run could not start (the figures and the report go to `out` and `err`).
+// run could not start (the figures and the report go to `out` and `err`), and 128 + the signal
+// when a stop signal ended it at a step: it then says on `err` where it stopped and its seed,
+// and gives no figures (its run did not finish).
 int run_monkey(const MonkeyOptions& options, const MonkeyLauncher& launch, std::ostream& out,
                std::ostream& err, MonkeyFigures* figures = nullptr);
 

@@ -1,11 +1,12 @@
 #include "platform/script.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <sstream>
 
@@ -148,23 +149,73 @@ std::optional<ScriptError> parse_script(const std::string& text, Script& out,
   return std::nullopt;
 }
 
+namespace {
+
+// What a file that is not a regular file is, for the reason a script is refused.
+std::string file_type_name(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+std::string too_large_reason() {
+  return "it holds more than " + std::to_string(script_max_bytes) +
+         " bytes, more than a script may hold";
+}
+
+}  // namespace
+
 bool read_script_file(const std::string& path, std::string& text, std::string& why) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    why = "it is a folder";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  text.clear();
+  // The kind is looked at before the file is opened: opening a FIFO would wait for a writer.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
     why = std::strerror(errno);
     return false;
   }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    why = "a read failed";
+  if (!S_ISREG(info.st_mode)) {
+    why = "it is " + file_type_name(info.st_mode) + ", not a regular file";
     return false;
   }
-  return true;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  // What was opened is looked at again: the name may have been given to another file since.
+  bool ok = ::fstat(fd, &info) == 0;
+  if (!ok) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    ok = false;
+    why = "it is " + file_type_name(info.st_mode) + ", not a regular file";
+  } else if (static_cast<std::uintmax_t>(info.st_size) > script_max_bytes) {
+    ok = false;
+    why = too_large_reason();
+  }
+  // Read to its end, but never beyond the bound: the size said may not be what it holds.
+  char buffer[16384];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      why = std::string("a read failed: ") + std::strerror(errno);
+    } else if (n == 0) {
+      break;
+    } else if (text.size() + static_cast<std::size_t>(n) > script_max_bytes) {
+      ok = false;
+      why = too_large_reason();
+    } else {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (!ok) text.clear();
+  return ok;
 }
 
 void ScriptRunner::step() {
@@ -223,10 +274,21 @@ void ScriptRunner::begin(const Script& script) {
   pending_at_ = 0;
   waits_left_ = 0;
   status_.reset();
+  stopped_ = false;
+  line_reached_ = 0;
+}
+
+bool ScriptRunner::stop_now() {
+  if (!stopped_ && stop_requested && stop_requested()) stopped_ = true;
+  return stopped_;
 }
 
 std::optional<int> ScriptRunner::advance() {
   while (!status_) {
+    if (stop_now()) {
+      status_ = 1;
+      break;
+    }
     if (line_ && waits_left_ > 0 && !rt_.ended() && !cut_short_) {
       --waits_left_;
       step();
@@ -258,12 +320,21 @@ std::optional<int> ScriptRunner::advance() {
     pending_.clear();
     pending_at_ = 0;
     waits_left_ = 0;
-    if (next_line_ >= script_.lines.size() || rt_.ended()) {
+    if (next_line_ >= script_.lines.size()) {
       status_ = 0;
+      break;
+    }
+    if (rt_.ended()) {
+      // As a run cut short by its bound: the lines after the one that ended the app never ran.
+      err_ << "line " << line_reached_ << ": the app ended at step " << rt_.frame()
+           << ", before the script ended (line " << script_.lines[next_line_].line
+           << " and those after it never ran)\n";
+      status_ = 1;
       break;
     }
     const ScriptLine& l = script_.lines[next_line_++];
     line_ = &l;
+    line_reached_ = l.line;
     status_ = start_line(l);
   }
   return status_;
@@ -335,7 +406,7 @@ std::optional<int> ScriptRunner::start_line(const ScriptLine& l) {
         out_ << "{\"step\":" << rt_.frame() << "}\n";
       }
       out_.flush();
-      if (!out_) return fail("cannot write the state line to standard output");
+      if (!out_) return fail("cannot write the state line");
       break;
     case ScriptLine::Op::quit:
       return 0;

@@ -10,6 +10,7 @@
 // types the text after "type" and one blank exactly, every further blank included.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -63,8 +64,15 @@ using TypeCheck = std::function<std::optional<std::string>(const std::string& te
 std::optional<ScriptError> parse_script(const std::string& text, Script& out,
                                         const TypeCheck& type_check = {});
 
-// Reads a script file whole: false (with the reason) when it cannot be read, a folder
-// included.
+// The most a script file may hold: 1 MiB. The scripts the project keeps hold under 30 KB (the
+// kill test's thousand taps 22 KB), and the monkey's replay of one run of the app a few
+// thousand lines, well under 100 KB; a larger file was not written as a script, and reading
+// it would spend memory on nothing (a device such as /dev/zero never ends).
+inline constexpr std::size_t script_max_bytes = std::size_t{1} << 20;
+
+// Reads a script file whole: false (with the reason) when it cannot be read. Anything but a
+// regular file (a folder, a device, a FIFO, a socket) is refused before it is read, as is a
+// file larger than script_max_bytes, and so is every failed read (/proc/self/mem's).
 bool read_script_file(const std::string& path, std::string& text, std::string& why);
 
 struct ScriptHooks {
@@ -85,15 +93,18 @@ struct ScriptHooks {
 //   idle      begin                              running
 //   running   advance: a line's step made        running   (nothing returned yet)
 //   running   advance: last line done, quit,     finished  (the exit status returned)
-//             the app ended, a line failed
+//             the app ended, a line failed,
+//             the bound reached, a stop asked
 //   finished  advance                            finished  (the same status again)
 class ScriptRunner {
  public:
   ScriptRunner(Runtime& rt, ScriptHooks hooks, std::ostream& out, std::ostream& err)
       : rt_(rt), hooks_(std::move(hooks)), out_(out), err_(err) {}
   // Runs the script to its end (or quit, or the app ending). Returns the exit status: 0 when
-  // every line ran, 1 when a line failed at run time or the step bound was reached first, or a
-  // state line could not be written (message on err).
+  // every line ran (the app may end during the last one), 1 when a line failed at run time, the
+  // step bound was reached first, the app ended before the last line, or a state line could
+  // not be written (message on err), and 1 with no message when stop_requested stopped it (see
+  // stopped()).
   int run(const Script& script);
   // Starts the script; the runner keeps a copy of it.
   void begin(const Script& script);
@@ -104,6 +115,12 @@ class ScriptRunner {
   std::function<void()> step_hook;
   // At most this many steps run (--frames); a `wait` longer than what is left is cut short.
   std::optional<long long> max_steps;
+  // Asked before every step and every line; once it says yes the run stops there, with no
+  // further step or line (an interrupted program ends its run this way).
+  std::function<bool()> stop_requested;
+  bool stopped() const { return stopped_; }
+  // The number of the line that ran last (0 before the first).
+  int line_reached() const { return line_reached_; }
 
  private:
   // One step a line still has to make, after the input it injects first (if any), at a layout
@@ -114,6 +131,7 @@ class ScriptRunner {
     int key = 0;
   };
   void step();
+  bool stop_now();
   bool out_of_steps() const;
   // Runs the line at next_line_ up to its steps, which it queues; a status ends the script.
   std::optional<int> start_line(const ScriptLine& l);
@@ -133,6 +151,8 @@ class ScriptRunner {
   std::size_t pending_at_ = 0;
   long long waits_left_ = 0;  // a `wait` line's steps, stopped by the app's end or the bound
   std::optional<int> status_;
+  bool stopped_ = false;  // stop_requested said yes
+  int line_reached_ = 0;
 };
 
 }  // namespace heartfill

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "runtime_fixture.hpp"
 
 namespace heartfill::testing {
@@ -27,6 +29,24 @@ TEST(DebugLog, ControlBytesAreEscaped) {
   World w("escape");
   w.rt.log("field \"a\nb\"");
   EXPECT_EQ(w.host.log_lines.back(), "field \"a\\x0Ab\"");
+}
+
+// A stream under EscapedLines writes each line escaped the same way, its line ends kept, a
+// flushed partial line at once, and a C1 pair cut by a flush still whole; the stream's own
+// buffer comes back at its end.
+TEST(DebugLog, AStreamUnderEscapedLinesWritesEveryLineEscaped) {
+  std::ostringstream target;
+  std::streambuf* own = target.rdbuf();
+  {
+    EscapedLines escaped(target);
+    target << "line 1: unknown command '\x1B]0;owned\x07'\n" << std::flush;
+    target << "partial \x1B" << std::flush;
+    EXPECT_EQ(target.str(), "line 1: unknown command '\\x1B]0;owned\\x07'\npartial \\x1B");
+    target << "[2J\ncut \xC2" << std::flush << "\x9B\n";
+  }
+  EXPECT_EQ(target.rdbuf(), own);
+  EXPECT_EQ(target.str(),
+            "line 1: unknown command '\\x1B]0;owned\\x07'\npartial \\x1B[2J\ncut \\xC2\\x9B\n");
 }
 
 TEST(Random, StaysInRangeAndRepeatsForASeed) {

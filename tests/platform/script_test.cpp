@@ -200,7 +200,7 @@ TEST(ScriptRun, AStateLineThatCannotBeWrittenFails) {
   ScriptWorld w;
   w.out.setstate(std::ios::badbit);
   EXPECT_EQ(w.run("wait 1\nstate\nwait 5\n"), 1);
-  EXPECT_EQ(w.err_out.str(), "line 2: cannot write the state line to standard output\n");
+  EXPECT_EQ(w.err_out.str(), "line 2: cannot write the state line\n");
   EXPECT_EQ(w.rt.frame(), 1u);
 }
 

@@ -17,10 +17,12 @@ extern char** environ;
 
 namespace heartfill::testing {
 
-// Runs the app with `args`, its standard output going to `out_file`. Returns the exit status,
-// or -1 when it could not be started or did not exit normally.
-inline int run_program(const std::vector<std::string>& args,
-                       const std::filesystem::path& out_file) {
+// Starts the app with `args`, its standard output going to `out_file` and, when `err_file` is
+// given, its standard error to that file. Returns its process id, or -1 when it could not be
+// started.
+inline pid_t spawn_program(const std::vector<std::string>& args,
+                           const std::filesystem::path& out_file,
+                           const std::filesystem::path& err_file = {}) {
   std::vector<std::string> argv = {HEARTFILL_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw;
@@ -30,10 +32,22 @@ inline int run_program(const std::vector<std::string>& args,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!err_file.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   pid_t pid = 0;
   const int started = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
+  return started == 0 ? pid : -1;
+}
+
+// Runs the app with `args`, its standard output going to `out_file`. Returns the exit status,
+// or -1 when it could not be started or did not exit normally.
+inline int run_program(const std::vector<std::string>& args,
+                       const std::filesystem::path& out_file) {
+  const pid_t pid = spawn_program(args, out_file);
+  if (pid < 0) return -1;
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
