@@ -29,19 +29,41 @@ bool fits_at(Canvas& canvas, std::string_view text, double scale) {
   return canvas.string_width(text) * scale <= ui::field_text_width;
 }
 
+// The start of the last `count` code points of text[0, from) walked back from `from`, or 0
+// when there are not that many.
+std::size_t back_by(std::string_view text, std::size_t from, std::size_t count) {
+  for (std::size_t i = 0; i < count && from > 0; ++i) from = core::previous_boundary(text, from);
+  return from;
+}
+
 // All of it unscaled when it fits; all of it shrunk when it fits at the least scale; otherwise,
 // at the least scale, its longest end that fits and the one character before it, which the
-// border cuts. The end is found by halving (widths grow with the text), so a long name costs a
-// few measurements, and what is drawn stays about a field wide however long the name.
+// border cuts. Only what can show is measured, so a keystroke costs the same however long the
+// name: ends of 16, 32, 64... code points are tried until one no longer fits at the least scale
+// (or the end is the whole text), and the longest end that fits is then found by halving
+// between the last two (widths grow with the text). What is measured and drawn so stays within
+// about twice a field's width of text.
 FittedText fit_text(Canvas& canvas, std::string_view text) {
-  if (fits_at(canvas, text, 1)) return {text, 1};
-  const double width = canvas.string_width(text);
-  if (fits_at(canvas, text, ui::field_text_min_scale)) return {text, ui::field_text_width / width};
-  std::vector<std::size_t> starts;  // where each code point after the first begins
-  for (std::size_t i = core::next_boundary(text, 0); i < text.size();
-       i = core::next_boundary(text, i))
+  std::size_t fits = text.size();  // the start of an end known to fit at the least scale
+  std::size_t over = fits;         // the start of an end that does not, or `fits`
+  for (std::size_t count = 16;; count *= 2) {
+    const std::size_t from = back_by(text, fits, count - (count == 16 ? 0 : count / 2));
+    if (!fits_at(canvas, text.substr(from), ui::field_text_min_scale)) {
+      over = from;
+      break;
+    }
+    fits = from;
+    if (from == 0) break;
+  }
+  if (fits == 0) {
+    // The whole text fits at the least scale: unscaled, or shrunk to the field.
+    if (fits_at(canvas, text, 1)) return {text, 1};
+    return {text, ui::field_text_width / canvas.string_width(text)};
+  }
+  std::vector<std::size_t> starts;  // where each code point in (over, fits) begins
+  for (std::size_t i = core::next_boundary(text, over); i < fits; i = core::next_boundary(text, i))
     starts.push_back(i);
-  std::size_t lo = 0, hi = starts.size();  // the answer lies in starts[lo, hi], hi: nothing
+  std::size_t lo = 0, hi = starts.size();  // the answer lies in starts[lo, hi], hi: `fits`
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
     if (fits_at(canvas, text.substr(starts[mid]), ui::field_text_min_scale)) {
@@ -50,9 +72,9 @@ FittedText fit_text(Canvas& canvas, std::string_view text) {
       lo = mid + 1;
     }
   }
-  // starts[lo] begins the longest end that fits (the whole text does not); one character more.
-  const std::size_t from = lo == 0 ? 0 : starts[lo - 1];
-  return {text.substr(from), ui::field_text_min_scale, true};
+  // The longest end that fits begins at `longest`; one character more, which the border cuts.
+  const std::size_t longest = lo < starts.size() ? starts[lo] : fits;
+  return {text.substr(core::previous_boundary(text, longest)), ui::field_text_min_scale, true};
 }
 }  // namespace
 

@@ -169,6 +169,7 @@ TEST_P(LongNames, StayInsideTheirField) {
   AppWorld w{"long-names"};
   w.host.fixed_metrics.char_width = c.char_width;
   w.settle();
+  w.host.fixed_metrics.longest_measured = 0;
   std::string typed;
   for (int i = 0; i < c.letters; ++i) typed += static_cast<char>('A' + (i * 7) % 26);
   w.enter(his_field, typed);
@@ -203,6 +204,9 @@ TEST_P(LongNames, StayInsideTheirField) {
   EXPECT_LE(right - left, 480 + 1e-9);
   EXPECT_GE(left, 400 - 240 - 1e-9);
   EXPECT_LE(right, 400 + 240 + 1e-9);
+  // A keystroke's cost must not grow with the name: no text measured on the way was more than
+  // twice what the field shows at half size (480 / (char width / 2) letters).
+  EXPECT_LE(static_cast<double>(w.host.fixed_metrics.longest_measured), 2 * 960 / c.char_width);
 }
 
 INSTANTIATE_TEST_SUITE_P(NameFields, LongNames,

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_host.hpp"
 
+#include <algorithm>
+
 #include "core/utf8.hpp"
 #include "platform/advert_panel.hpp"
 #include "platform/debug.hpp"
@@ -10,7 +12,9 @@ namespace heartfill {
 double FixedMetrics::text_width(FontId font, std::string_view text) {
   auto it = per_font.find(font);
   const double w = it == per_font.end() ? char_width : it->second.first;
-  return w * static_cast<double>(core::count_code_points(text));
+  const std::size_t n = core::count_code_points(text);
+  longest_measured = std::max(longest_measured, n);
+  return w * static_cast<double>(n);
 }
 
 double FixedMetrics::line_height(FontId font) {

@@ -24,6 +24,8 @@ class FixedMetrics : public TextMetrics {
   double char_width = 10;
   double line_h = 20;
   std::map<FontId, std::pair<double, double>> per_font;  // font -> (char width, line height)
+  // The most code points any one text_width call was asked to measure (what shaping costs).
+  std::size_t longest_measured = 0;
   double text_width(FontId font, std::string_view text) override;
   double line_height(FontId font) override;
 };
