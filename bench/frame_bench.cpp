@@ -1,22 +1,36 @@
 // heartfill_frames: the real program's frames, measured against floors in the same run.
 //
-// - Frames: each scenario of bench/scripts runs through the real program off-screen with
-//   --frame-times, which draws a floor frame (one opaque copy of the surface) beside every step.
-//   The steps between the script's two `state` lines are measured: each step's cost divided by
-//   its own floor frame gives a ratio; the table shows their median and 95th percentile, the
-//   longest step of the run after the first main-screen frame, the share of measured steps that
-//   were rendered at all, and the peak resident memory of the same run without --frame-times.
+// Every run of the app names its promotion server with --promo: the bench's own (tools/
+// promo_server over assets/promo) for the house advert's scenarios, and for the rest a loopback
+// port the bench holds bound but never listening on, so that no server left running changes
+// a figure.
+//
+// - Frames: each scenario runs through the real program off-screen with --frame-times, which
+//   draws a floor frame (one opaque copy of the surface) beside every step. The steps between
+//   the script's first and last `state` lines are measured: each step's cost divided by its
+//   own floor frame gives a ratio; the table shows the median and 95th percentile over the
+//   repeats (with the spread of the runs' medians), and the longest step counted from step 0,
+//   the main screen's first frame included; step 0 and that first frame are also shown on
+//   their own. Peak resident memory comes from a run of its own without --frame-times.
+// - Typing: a 10,000-letter name typed on the keys; the mean step while letters 11-30 are
+//   typed against the mean while letters 9,981-10,000 are, in paired runs.
 // - Start-up: the program run to its first main-screen frame and its exit (--frames), against a
-//   minimal SDL program (bench/floor_start.cpp) started and run to its exit; medians.
+//   minimal SDL program (bench/floor_start.cpp): wall time and CPU time (all threads), free and
+//   pinned to one core; medians with their spread.
 // - Window: under Xvfb, the CPU the app takes on its result screen with SDL's default renderer
-//   and its software one, against a window that shows one opaque copy a frame
-//   (bench/floor_window.cpp), with the X server's own CPU beside each; and the longest step
-//   and the 95th percentile of scripted flows run in the window (--frame-times), with either
-//   renderer.
+//   and its software one, against an empty 60 Hz window loop (bench/floor_window.cpp) and zero,
+//   with the X server's own CPU beside each; and the longest step and the 95th percentile of
+//   scripted flows run in the window (--frame-times).
+//
+// The machine's load (the 1-minute load average against the cores) is printed with each table.
 //
 // heartfill_frames [--repeat N] [--no-window]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +58,8 @@ const std::string program = HEARTFILL_PROGRAM;
 const std::string floor_start = HEARTFILL_FLOOR_START;
 const std::string floor_window = HEARTFILL_FLOOR_WINDOW;
 const std::string scripts = HEARTFILL_BENCH_SCRIPTS;
+const std::string promo_server = HEARTFILL_PROMO_SERVER;
+const std::string promo_root = HEARTFILL_PROMO_ROOT;
 
 struct Step {
   long long step = 0;
@@ -59,10 +75,27 @@ struct Outcome {
   long max_rss_kb = 0;
   std::string out;
   double seconds = 0;
+  double cpu_seconds = 0;  // user + system, all threads
 };
 
+// Keeps the calling process on one core: the first it may run on.
+void pin_to_one_core() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (!CPU_ISSET(c, &allowed)) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(c, &one);
+    ::sched_setaffinity(0, sizeof one, &one);
+    return;
+  }
+}
+
 // Runs argv with `env` added, standard output to a file read back; waits for its end.
-Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+            bool pinned = false) {
   const fs::path out_file =
       fs::temp_directory_path() / ("heartfill-frames-" + std::to_string(::getpid()) + ".out");
   Outcome o;
@@ -70,6 +103,7 @@ Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>
   const auto t0 = clock_type::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
+    if (pinned) pin_to_one_core();
     for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
     std::FILE* f = std::freopen(out_file.c_str(), "w", stdout);
     if (!f) _exit(127);
@@ -86,6 +120,8 @@ Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>
   o.seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   o.max_rss_kb = usage.ru_maxrss;
+  o.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   std::ifstream in(out_file);
   o.out.assign(std::istreambuf_iterator<char>(in), {});
   fs::remove(out_file);
@@ -133,80 +169,234 @@ fs::path fresh_dir(const std::string& tag) {
   return d;
 }
 
-struct Row {
+// The machine's load as the figures were taken: the 1-minute load average and the cores.
+std::string load() {
+  std::ifstream in("/proc/loadavg");
+  std::string one;
+  in >> one;
+  return "load " + (one.empty() ? std::string("?") : one) + " on " +
+         std::to_string(std::thread::hardware_concurrency()) + " cores";
+}
+
+// A figure over the repeats: its median and the least and greatest run.
+struct Spread {
+  double median = 0, low = 0, high = 0;
+};
+
+Spread spread(const std::vector<double>& v) {
+  if (v.empty()) return {};
+  return {quantile(v, 0.5), *std::min_element(v.begin(), v.end()),
+          *std::max_element(v.begin(), v.end())};
+}
+
+std::string show(const Spread& s, int decimals = 2) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f (%.*f-%.*f)", decimals, s.median, decimals, s.low,
+                decimals, s.high);
+  return text;
+}
+
+// The promotion addresses every run names: the bench's own server over assets/promo, and a
+// loopback port held bound but never listening (a request to it is refused at once).
+struct Promotion {
+  pid_t server = -1;
+  std::string url;
+  int dead_socket = -1;
+  std::string dead_url;
+
+  bool start() {
+    dead_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (dead_socket < 0 || ::bind(dead_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(dead_socket, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return false;
+    dead_url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+    int out[2];
+    if (::pipe(out) != 0) return false;
+    std::fflush(stdout);
+    server = ::fork();
+    if (server == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      std::freopen("/dev/null", "w", stderr);
+      ::execl(promo_server.c_str(), promo_server.c_str(), "--root", promo_root.c_str(), "--port",
+              "0", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(out[1]);
+    std::FILE* f = ::fdopen(out[0], "r");
+    char line[256] = {};
+    const bool got = f && std::fgets(line, sizeof line, f);
+    if (f) std::fclose(f);
+    url = got ? std::string(line) : std::string();
+    while (!url.empty() && (url.back() == '\n' || url.back() == '\r')) url.pop_back();
+    return !url.empty();
+  }
+
+  ~Promotion() {
+    if (server > 0) {
+      ::kill(server, SIGTERM);
+      ::waitpid(server, nullptr, 0);
+    }
+    if (dead_socket >= 0) ::close(dead_socket);
+  }
+};
+
+struct Scenario {
   std::string name;
+  std::string script;  // under bench/scripts, without ".script"
+  std::string display = "720x1280";
+  std::string ads = "none";
+  bool house = false;  // against the bench's promotion server
+  int prior_starts = 0;
+};
+
+struct Row {
   std::size_t measured = 0;
-  double median = 0, p95 = 0, mean_us = 0, floor_us = 0, max_ms = 0, rendered = 0;
-  double first_main_ms = 0;
+  Spread median;  // of each run's median ratio
+  double p95 = 0, mean_us = 0, floor_us = 0, rendered = 0;
+  double step0_ms = 0, first_main_ms = 0, max_ms = 0;  // max_ms: from step 0, over the runs
   long rss_mb = 0;
   bool ok = false;
 };
 
-// The scenarios measure the app's own screens, so every run is made with no adverts: with the
-// test ad network the heart's tap would meet an advert face from step 91 on and the measured
-// "counting" and "result" steps would be a shown advert over the unchanged main screen.
-Row scenario(const std::string& name, int prior_starts = 0) {
+std::vector<std::string> app_args(const Scenario& s, const Promotion& p, const std::string& storage,
+                                  const std::string& script) {
+  return {program,     "--offscreen", "--seed",    "1",
+          "--ads",     s.ads,         "--promo",   s.house ? p.url : p.dead_url,
+          "--display", s.display,     "--storage", storage,
+          "--script",  script};
+}
+
+// Earlier starts of the app on the same storage, each to its main screen (the rate question
+// asks on the third).
+void prior_starts(const Scenario& s, const Promotion& p, const std::string& storage) {
+  for (int i = 0; i < s.prior_starts; ++i)
+    run({program, "--offscreen", "--frames", "10", "--seed", "1", "--ads", "none", "--promo",
+         p.dead_url, "--display", s.display, "--storage", storage});
+}
+
+Row scenario(const Scenario& s, const Promotion& p, int runs) {
   Row r;
-  r.name = name;
-  const fs::path dir = fresh_dir(name);
-  const fs::path times = dir / "times.txt";
-  const std::string storage = (dir / "storage").string();
-  // Earlier starts of the app on the same storage, each to its main screen (the rate question
-  // asks on the third).
-  for (int i = 0; i < prior_starts; ++i)
-    run({program, "--offscreen", "--frames", "10", "--seed", "1", "--ads", "none", "--storage",
-         storage});
-  const Outcome o =
-      run({program, "--offscreen", "--seed", "1", "--ads", "none", "--storage", storage, "--script",
-           scripts + "/" + name + ".script", "--frame-times", times.string()});
-  const std::vector<Step> steps = read_steps(times);
-  const std::vector<long long> marks = state_steps(o.out);
-  // Peak memory from a run of its own: the floor frames' surface is not the app's.
-  const std::string storage2 = (dir / "storage2").string();
-  for (int i = 0; i < prior_starts; ++i)
-    run({program, "--offscreen", "--frames", "10", "--seed", "1", "--ads", "none", "--storage",
-         storage2});
-  const Outcome plain = run({program, "--offscreen", "--seed", "1", "--ads", "none", "--storage",
-                             storage2, "--script", scripts + "/" + name + ".script"});
-  fs::remove_all(dir);
-  if (o.status != 0 || marks.size() < 2 || steps.empty()) {
-    std::cerr << "heartfill_frames: " << name << ": the run failed (status " << o.status << ")\n";
-    return r;
-  }
-  std::vector<double> ratios;
+  std::vector<double> all_ratios, run_medians, step0;
   double sum = 0, floor_sum = 0;
   int rendered = 0;
-  bool main_seen = false;
-  for (const Step& s : steps) {
-    if (s.room == 1 && !main_seen) {
-      main_seen = true;
-      r.first_main_ms = s.step_us / 1000;
-      continue;  // the first main-screen frame is start-up's, reported there
+  const std::string script = scripts + "/" + s.script + ".script";
+  for (int run_no = 0; run_no < runs; ++run_no) {
+    const fs::path dir = fresh_dir(s.name);
+    const fs::path times = dir / "times.txt";
+    const std::string storage = (dir / "storage").string();
+    prior_starts(s, p, storage);
+    std::vector<std::string> args = app_args(s, p, storage, script);
+    args.insert(args.end(), {"--frame-times", times.string()});
+    const Outcome o = run(args);
+    const std::vector<Step> steps = read_steps(times);
+    const std::vector<long long> marks = state_steps(o.out);
+    if (run_no == 0) {
+      // Peak memory from a run of its own: the floor frames' surface is not the app's.
+      const std::string storage2 = (dir / "storage2").string();
+      prior_starts(s, p, storage2);
+      r.rss_mb = run(app_args(s, p, storage2, script)).max_rss_kb / 1024;
     }
-    if (main_seen) r.max_ms = std::max(r.max_ms, s.step_us / 1000);
-    if (s.step < marks.front() || s.step >= marks.back()) continue;
-    ratios.push_back(s.floor_us > 0 ? s.step_us / s.floor_us : 0);
-    sum += s.step_us;
-    floor_sum += s.floor_us;
-    rendered += s.presented ? 1 : 0;
+    fs::remove_all(dir);
+    if (o.status != 0 || marks.size() < 2 || steps.empty()) {
+      std::cerr << "heartfill_frames: " << s.name << " " << s.display << ": the run failed (status "
+                << o.status << ")\n";
+      return r;
+    }
+    std::vector<double> ratios;
+    bool main_seen = false;
+    for (const Step& st : steps) {
+      if (st.step == 0) step0.push_back(st.step_us / 1000);
+      if (st.room == 1 && !main_seen) {
+        main_seen = true;
+        r.first_main_ms = std::max(r.first_main_ms, st.step_us / 1000);
+      }
+      r.max_ms = std::max(r.max_ms, st.step_us / 1000);
+      if (st.step < marks.front() || st.step >= marks.back()) continue;
+      ratios.push_back(st.floor_us > 0 ? st.step_us / st.floor_us : 0);
+      sum += st.step_us;
+      floor_sum += st.floor_us;
+      rendered += st.presented ? 1 : 0;
+    }
+    run_medians.push_back(quantile(ratios, 0.5));
+    all_ratios.insert(all_ratios.end(), ratios.begin(), ratios.end());
   }
-  r.measured = ratios.size();
-  r.median = quantile(ratios, 0.5);
-  r.p95 = quantile(ratios, 0.95);
-  r.mean_us = r.measured ? sum / static_cast<double>(r.measured) : 0;
-  r.floor_us = r.measured ? floor_sum / static_cast<double>(r.measured) : 0;
-  r.rendered = r.measured ? 100.0 * rendered / static_cast<double>(r.measured) : 0;
-  r.rss_mb = plain.max_rss_kb / 1024;
-  r.ok = r.measured > 0;
+  const double n = static_cast<double>(all_ratios.size());
+  r.measured = all_ratios.size() / static_cast<std::size_t>(runs);
+  r.median = spread(run_medians);
+  r.p95 = quantile(all_ratios, 0.95);
+  r.mean_us = n > 0 ? sum / n : 0;
+  r.floor_us = n > 0 ? floor_sum / n : 0;
+  r.rendered = n > 0 ? 100.0 * rendered / n : 0;
+  r.step0_ms = quantile(step0, 0.5);
+  r.ok = n > 0;
   return r;
 }
 
-void startup(int repeat) {
+// A 10,000-letter name typed on the keys: the mean step while letters 11-30 are typed against
+// the mean while letters 9,981-10,000 are, each run a pair; and the peak memory of a run.
+void typing(const Promotion& p, int runs) {
+  const fs::path dir = fresh_dir("longname");
+  const fs::path script = dir / "longname.script";
+  {
+    auto letters = [](std::size_t from, std::size_t to) {
+      std::string t;
+      for (std::size_t i = from; i < to; ++i) t += static_cast<char>('A' + (i * 7) % 26);
+      return t;
+    };
+    std::ofstream f(script);
+    f << "wait 60\ntap o_text_field_his\nwait 60\ntype " << letters(0, 10) << "\nstate\ntype "
+      << letters(10, 30) << "\nstate\ntype " << letters(30, 9980) << "\nstate\ntype "
+      << letters(9980, 10000) << "\nstate\n";
+  }
+  Scenario s{"longname", "", "720x1280"};
+  std::vector<double> ratios, early_us, late_us;
+  long rss_mb = 0;
+  for (int i = 0; i < runs; ++i) {
+    const fs::path times = dir / "times.txt";
+    std::vector<std::string> args = app_args(s, p, (dir / "s").string(), script.string());
+    args.insert(args.end(), {"--frame-times", times.string()});
+    const Outcome o = run(args);
+    const std::vector<long long> marks = state_steps(o.out);
+    const std::vector<Step> steps = read_steps(times);
+    fs::remove_all(dir / "s");
+    if (o.status != 0 || marks.size() != 4) {
+      std::cerr << "heartfill_frames: typing a long name: the run failed (status " << o.status
+                << ")\n";
+      return;
+    }
+    double early = 0, late = 0;
+    int ne = 0, nl = 0;
+    for (const Step& st : steps) {
+      if (st.step >= marks[0] && st.step < marks[1]) early += st.step_us, ++ne;
+      if (st.step >= marks[2] && st.step < marks[3]) late += st.step_us, ++nl;
+    }
+    if (ne == 0 || nl == 0) return;
+    early_us.push_back(early / ne);
+    late_us.push_back(late / nl);
+    ratios.push_back((late / nl) / (early / ne));
+    if (i == 0)
+      rss_mb = run(app_args(s, p, (dir / "s").string(), script.string())).max_rss_kb / 1024;
+    fs::remove_all(dir / "s");
+  }
+  fs::remove_all(dir);
+  std::printf(
+      "\ntyping a 10,000-letter name (%d runs; %s): a step at letters 11-30 %s us, at letters "
+      "9,981-10,000 %s us;\n  ratio %s (goal at most 1.2); peak %ld MB (goal at most 50)\n",
+      runs, load().c_str(), show(spread(early_us), 0).c_str(), show(spread(late_us), 0).c_str(),
+      show(spread(ratios)).c_str(), rss_mb);
+}
+
+void startup(const Promotion& p, int repeat) {
   // The first main-screen step, from one run's frame times.
   const fs::path dir = fresh_dir("start");
   const fs::path times = dir / "times.txt";
-  run({program, "--offscreen", "--frames", "30", "--storage", (dir / "s0").string(),
-       "--frame-times", times.string()});
+  run({program, "--offscreen", "--frames", "30", "--promo", p.dead_url, "--storage",
+       (dir / "s0").string(), "--frame-times", times.string()});
   long long first_main = -1;
   for (const Step& s : read_steps(times))
     if (s.room == 1) {
@@ -217,23 +407,39 @@ void startup(int repeat) {
     std::cerr << "heartfill_frames: start-up: no main-screen frame\n";
     return;
   }
-  std::vector<double> app_ms, floor_ms;
-  for (int i = 0; i < repeat; ++i) {
-    const fs::path storage = dir / ("s" + std::to_string(i + 1));
-    // Run to its exit like the floor program, without --frame-times (whose floor frames would
-    // be counted too).
-    const Outcome o = run({program, "--offscreen", "--frames", std::to_string(first_main + 1),
-                           "--storage", storage.string()});
-    if (o.status == 0) app_ms.push_back(o.seconds * 1000);
-    const Outcome f = run({floor_start});
-    if (f.status == 0) floor_ms.push_back(f.seconds * 1000);
+  std::printf(
+      "\nstart-up off-screen, a first start run to its first main-screen frame (step %lld) and "
+      "exit,\nagainst a minimal SDL program; medians of %d with the least and greatest (%s)\n",
+      first_main, repeat, load().c_str());
+  std::printf("  %-26s %-24s %-24s %-20s %s\n", "", "app ms", "floor ms", "ratio", "goal");
+  for (const bool pinned : {false, true}) {
+    std::vector<double> app_wall, app_cpu, floor_wall, floor_cpu, wall_ratio, cpu_ratio;
+    for (int i = 0; i < repeat; ++i) {
+      const fs::path storage = dir / ("s" + std::to_string(i + 1));
+      // Run to its exit like the floor program, without --frame-times (whose floor frames would
+      // be counted too).
+      const Outcome o = run({program, "--offscreen", "--frames", std::to_string(first_main + 1),
+                             "--promo", p.dead_url, "--storage", storage.string()},
+                            {}, pinned);
+      fs::remove_all(storage);
+      const Outcome f = run({floor_start}, {}, pinned);
+      if (o.status != 0 || f.status != 0) continue;
+      app_wall.push_back(o.seconds * 1000);
+      app_cpu.push_back(o.cpu_seconds * 1000);
+      floor_wall.push_back(f.seconds * 1000);
+      floor_cpu.push_back(f.cpu_seconds * 1000);
+      wall_ratio.push_back(o.seconds / f.seconds);
+      if (f.cpu_seconds > 0) cpu_ratio.push_back(o.cpu_seconds / f.cpu_seconds);
+    }
+    const std::string how = pinned ? "pinned to one core" : "free";
+    std::printf("  %-26s %-24s %-24s %-20s %s\n", ("wall, " + how).c_str(),
+                show(spread(app_wall), 1).c_str(), show(spread(floor_wall), 1).c_str(),
+                show(spread(wall_ratio)).c_str(), "");
+    std::printf("  %-26s %-24s %-24s %-20s %s\n", ("CPU, " + how).c_str(),
+                show(spread(app_cpu), 1).c_str(), show(spread(floor_cpu), 1).c_str(),
+                show(spread(cpu_ratio)).c_str(), pinned ? "at most 3" : "at most 4");
   }
   fs::remove_all(dir);
-  const double a = quantile(app_ms, 0.5), fl = quantile(floor_ms, 0.5);
-  std::printf(
-      "\nstart-up (off-screen, a first start, median of %d): run to the first main-screen frame "
-      "(step %lld) and exit %.1f ms; minimal SDL program %.1f ms; ratio %.2f (goal at most 4)\n",
-      repeat, first_main, a, fl, fl > 0 ? a / fl : 0);
 }
 
 // CPU ticks (user + system) of a process so far.
@@ -290,46 +496,44 @@ std::pair<double, double> cpu_between(pid_t pid, pid_t xserver, double from, dou
 }
 
 // The longest step and the 95th percentile of the steps of scripted flows run in a window
-// (the app's own clock, with --frame-times, which times each step with its present), after
-// the first main-screen frame to the script's end, with either renderer.
-void window_flows(const std::string& env_display) {
+// (the app's own clock, with --frame-times, which times each step with its present), from
+// step 0 to the script's end, with either renderer; step 0 and the first main-screen frame
+// are counted.
+void window_flows(const std::string& env_display, const Promotion& p) {
   struct Flow {
     const char* name;
     int prior_starts;
   };
-  const Flow flows[] = {{"keyboard", 0}, {"reopen", 0},   {"typing", 0},   {"counting", 0},
-                        {"result", 0},   {"question", 2}, {"languages", 0}};
+  const Flow flows[] = {{"opening", 0},  {"keyboard", 0}, {"reopen", 0},   {"typing", 0},
+                        {"counting", 0}, {"result", 0},   {"question", 2}, {"languages", 0}};
   std::printf(
-      "\nsteps of scripted flows in a window under Xvfb (720 x 1280), each with its present, "
-      "ms\n(Xvfb's GL rasterises on the CPU, so with either renderer the host draws the window "
-      "itself)\n");
-  std::printf("%-10s %6s %11s %8s %12s %8s\n", "flow", "steps", "default max", "p95",
-              "software max", "p95");
+      "\nsteps of scripted flows in a window under Xvfb (720 x 1280) from step 0, each with its "
+      "present, ms (%s)\n",
+      load().c_str());
+  std::printf("%-10s %6s %11s %8s %8s %12s %8s %8s\n", "flow", "steps", "default max", "p95",
+              "step 0", "software max", "p95", "step 0");
   for (const Flow& f : flows) {
     std::size_t steps = 0;
-    double figures[2][2] = {{0, 0}, {0, 0}};
+    double figures[2][3] = {{0, 0, 0}, {0, 0, 0}};
     bool ok = true;
     for (int driver = 0; driver < 2; ++driver) {
       const fs::path dir = fresh_dir(std::string("wflow-") + f.name);
       const fs::path times = dir / "times.txt";
       const std::string storage = (dir / "storage").string();
-      for (int i = 0; i < f.prior_starts; ++i)
-        run({program, "--offscreen", "--frames", "10", "--seed", "1", "--ads", "none", "--storage",
-             storage});
+      const Scenario s{f.name, f.name, "720x1280", "none", false, f.prior_starts};
+      prior_starts(s, p, storage);
       std::vector<std::string> env = {env_display};
       if (driver == 1) env.push_back("SDL_RENDER_DRIVER=software");
-      const Outcome o = run(
-          {program, "--display", "720x1280", "--seed", "1", "--ads", "none", "--storage", storage,
-           "--script", scripts + "/" + f.name + ".script", "--frame-times", times.string()},
-          env);
+      std::vector<std::string> args = app_args(s, p, storage, scripts + "/" + f.name + ".script");
+      args[1] = "--seed";  // in a window: no --offscreen
+      args[2] = "1";
+      args.insert(args.end(), {"--frame-times", times.string()});
+      const Outcome o = run(args, env);
       std::vector<double> ms;
-      bool main_seen = false;
-      for (const Step& s : read_steps(times)) {
-        if (s.room == 1 && !main_seen) {
-          main_seen = true;  // the first main-screen frame is start-up's
-          continue;
-        }
-        if (main_seen) ms.push_back(s.step_us / 1000);
+      double step0 = 0;
+      for (const Step& st : read_steps(times)) {
+        if (st.step == 0) step0 = st.step_us / 1000;
+        ms.push_back(st.step_us / 1000);
       }
       fs::remove_all(dir);
       if (o.status != 0 || ms.empty()) {
@@ -341,14 +545,15 @@ void window_flows(const std::string& env_display) {
       steps = ms.size();
       figures[driver][0] = *std::max_element(ms.begin(), ms.end());
       figures[driver][1] = quantile(ms, 0.95);
+      figures[driver][2] = step0;
     }
     if (!ok) continue;
-    std::printf("%-10s %6zu %11.2f %8.2f %12.2f %8.2f\n", f.name, steps, figures[0][0],
-                figures[0][1], figures[1][0], figures[1][1]);
+    std::printf("%-10s %6zu %11.2f %8.2f %8.2f %12.2f %8.2f %8.2f\n", f.name, steps, figures[0][0],
+                figures[0][1], figures[0][2], figures[1][0], figures[1][1], figures[1][2]);
   }
 }
 
-void window() {
+void window(const Promotion& p) {
   if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) {
     std::printf("\nwindow: Xvfb is not installed; skipped\n");
     return;
@@ -373,8 +578,10 @@ void window() {
   const std::string env_display = "DISPLAY=" + display;
   const auto idle = cpu_between(xvfb, xvfb, 0.5, 3.5);
   std::printf(
-      "\nwindow under Xvfb (720 x 1280), %% of one core over 5 s: the X server alone %.1f\n",
-      idle.first);
+      "\nwindow under Xvfb (720 x 1280), %% of one core over 5 s (%s): the X server alone %.1f\n"
+      "(goal: the app at most 3 %%; an empty 60 Hz loop is the least a window that keeps\n"
+      "stepping takes, and a program waiting for events takes 0)\n",
+      load().c_str(), idle.first);
   std::printf("  %-34s %10s %10s\n", "", "process", "X server");
   const fs::path dir = fresh_dir("window");
   for (const char* driver : {"", "software"}) {
@@ -382,21 +589,22 @@ void window() {
     if (*driver) env.push_back(std::string("SDL_RENDER_DRIVER=") + driver);
     const std::string label = *driver ? "software renderer" : "default renderer";
     // The app: the result screen is up about 5 s after the start; measured from 8 s to 13 s.
-    const pid_t app = spawn({program, "--display", "720x1280", "--seed", "1", "--ads", "none",
-                             "--storage", (dir / (std::string("s") + driver)).string(), "--script",
-                             scripts + "/window_result.script"},
-                            env);
+    const pid_t app =
+        spawn({program, "--display", "720x1280", "--seed", "1", "--ads", "none", "--promo",
+               p.dead_url, "--storage", (dir / (std::string("s") + driver)).string(), "--script",
+               scripts + "/window_result.script"},
+              env);
     const auto a = cpu_between(app, xvfb, 8, 13);
     stop(app);
-    const pid_t fl = spawn({floor_window, "20"}, env);
-    const auto f = cpu_between(fl, xvfb, 3, 8);
-    stop(fl);
     std::printf("  %-34s %9.1f%% %9.1f%%\n", ("result screen, " + label).c_str(), a.first,
                 a.second);
-    std::printf("  %-34s %9.1f%% %9.1f%%\n", ("floor window, " + label).c_str(), f.first, f.second);
   }
+  const pid_t fl = spawn({floor_window, "20"}, {env_display});
+  const auto f = cpu_between(fl, xvfb, 3, 8);
+  stop(fl);
+  std::printf("  %-34s %9.1f%% %9.1f%%\n", "empty 60 Hz window loop", f.first, f.second);
   fs::remove_all(dir);
-  window_flows(env_display);
+  window_flows(env_display, p);
   stop(xvfb);
 }
 
@@ -416,48 +624,60 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  struct Scenario {
-    const char* name;
-    int prior_starts;
+  Promotion promotion;
+  if (!promotion.start()) {
+    std::cerr << "heartfill_frames: the promotion server did not start\n";
+    return 1;
+  }
+  const std::string portrait = "720x1280", tall = "1080x2520", landscape = "1280x720";
+  const std::vector<Scenario> scenarios = {
+      {"opening", "opening"},
+      {"idle", "idle"},
+      {"idle", "idle", tall},
+      {"idle", "idle", landscape},
+      {"idle", "idle", "3840x1080"},
+      {"idle", "idle", "1080x3840"},
+      {"idle", "idle", "400x2200"},
+      {"keyboard", "keyboard"},
+      {"typing", "typing"},
+      {"typing", "typing", landscape},
+      {"counting", "counting"},
+      {"counting", "counting", tall},
+      {"result", "result"},
+      {"question", "question", portrait, "none", false, 2},
+      {"name1000", "name1000"},
+      {"reopen", "reopen"},
+      {"languages", "languages"},
+      {"house", "house", portrait, "none", true},
+      {"house", "house", landscape, "none", true},
+      {"adface", "advert_face", portrait, "test"},
+      {"video", "video", portrait, "test"},
   };
-  const Scenario scenarios[] = {{"idle", 0},   {"keyboard", 0}, {"typing", 0}, {"counting", 0},
-                                {"result", 0}, {"question", 2}, {"name10", 0}, {"name1000", 0},
-                                {"reopen", 0}, {"languages", 0}};
+  const int runs = std::max(1, std::min(repeat, 3));
   std::printf(
-      "frames of the real program off-screen (720 x 1280 display, 800 x 1422 surface);\n"
-      "ratio = a step's cost / the floor frame drawn beside it (one opaque copy)\n\n");
-  std::printf("%-10s %6s %8s %8s %9s %9s %9s %9s %8s\n", "scenario", "steps", "median", "p95",
-              "step us", "floor us", "max ms", "rendered", "peak MB");
-  std::map<std::string, Row> rows;
+      "frames of the real program off-screen, %d runs each (%s);\n"
+      "ratio = a step's cost / the floor frame drawn beside it (one opaque copy of the surface);\n"
+      "median: of each run's median, with the least and greatest run; step 0, main 1 (the main\n"
+      "screen's first frame) and max (the longest step from step 0) in ms\n\n",
+      runs, load().c_str());
+  std::printf("%-10s %-9s %6s %-18s %7s %9s %9s %7s %7s %7s %8s %7s\n", "scenario", "display",
+              "steps", "median", "p95", "step us", "floor us", "step 0", "main 1", "max",
+              "rendered", "peak MB");
   bool all_ok = true;
   for (const Scenario& s : scenarios) {
-    const Row r = scenario(s.name, s.prior_starts);
-    rows[s.name] = r;
+    const Row r = scenario(s, promotion, runs);
     all_ok = all_ok && r.ok;
-    std::printf("%-10s %6zu %8.2f %8.2f %9.1f %9.1f %9.2f %8.0f%% %8ld\n", r.name.c_str(),
-                r.measured, r.median, r.p95, r.mean_us, r.floor_us, r.max_ms, r.rendered, r.rss_mb);
+    std::printf("%-10s %-9s %6zu %-18s %7.2f %9.1f %9.1f %7.2f %7.2f %7.2f %7.0f%% %7ld\n",
+                s.name.c_str(), s.display.c_str(), r.measured, show(r.median).c_str(), r.p95,
+                r.mean_us, r.floor_us, r.step0_ms, r.first_main_ms, r.max_ms, r.rendered, r.rss_mb);
   }
-  // Both names' steps cost a fraction of a floor frame, where one run's mean moves with the
-  // machine's load by more than the difference sought: the two scenarios are run in turns, and
-  // the medians of their means are compared.
-  {
-    std::vector<double> short_us{rows["name10"].mean_us}, long_us{rows["name1000"].mean_us};
-    const int pairs = std::min(repeat, 5);
-    for (int i = 1; i < pairs; ++i) {
-      short_us.push_back(scenario("name10").mean_us);
-      long_us.push_back(scenario("name1000").mean_us);
-    }
-    const double a = quantile(short_us, 0.5), b = quantile(long_us, 0.5);
-    if (a > 0)
-      std::printf(
-          "\n1000-letter name against a 10-letter one: %.2f x the step cost (medians of %zu runs "
-          "each, in turns; goal at most 1.2), peak %ld MB (goal at most 80)\n",
-          b / a, short_us.size(), rows["name1000"].rss_mb);
-  }
-  double first_main = 0;
-  for (const auto& [name, r] : rows) first_main = std::max(first_main, r.first_main_ms);
-  std::printf("longest first main-screen frame of the runs: %.1f ms\n", first_main);
-  startup(repeat);
-  if (with_window) window();
+  std::printf(
+      "(goals: an idle main-screen step at most 2.5 x the floor at the median on every "
+      "shape; no step over 16.7 ms;\n the house advert's grow-in at most 3 x, no step "
+      "over 8 ms)\n");
+  typing(promotion, runs);
+  startup(promotion, repeat);
+  if (with_window) window(promotion);
+  std::printf("\n%s at the end\n", load().c_str());
   return all_ok ? 0 : 1;
 }
