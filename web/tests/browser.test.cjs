@@ -209,6 +209,15 @@ test("the house advert comes from another origin, and a press opens its store pa
   await page.browserContext().close();
 });
 
+test("Escape is the back key: on the main screen it ends the app", async () => {
+  const { page, lines } = await openPage({ ads: "none" });
+  await page.waitForFunction(() => window.heartfillMarks && window.heartfillMarks.main,
+                             { timeout: 60000, polling: 100 });
+  await page.keyboard.press("Escape");
+  assert.equal(await exitStatus(page, 10), 0, lines.join("\n"));
+  await page.browserContext().close();
+});
+
 test("a promotion server that is not running is reported as a failure", async () => {
   const { page, lines } = await openPage({
     script: "/state-after-start.script", ads: "none",

@@ -40,7 +40,7 @@ constexpr double step_seconds = 1.0 / 60.0;
 // later frames will first show.
 constexpr double ahead_within_seconds = 0.004;
 // Without threads of its own a frame rasters queued art until this much of it has passed.
-constexpr double rasters_within_seconds = 0.008;
+constexpr double rasters_within_seconds = 0.006;
 constexpr Size offscreen_display{720, 1280};
 constexpr const char* pref_org = "Heartfill";
 constexpr const char* pref_app = "Heartfill";
@@ -861,9 +861,16 @@ void SdlHost::present(const DrawList& list) {
     m.draw->prepare_ahead(ahead_within_seconds - spent);
   }
   if constexpr (!sdl::host_threads) {
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
-                         static_cast<double>(SDL_GetPerformanceFrequency());
-    m.rasters->make_within(rasters_within_seconds - spent);
+    // The art queued is rastered here: all of it while the start-up room (the room list's
+    // first) shows, so that once the main screen is up a frame rasters only within what it has
+    // to spare.
+    if (m.rt && m.rt->room_index() == 0) {
+      m.rasters->wait_all();
+    } else {
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+      m.rasters->make_within(rasters_within_seconds - spent);
+    }
   }
 }
 
