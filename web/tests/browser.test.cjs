@@ -165,10 +165,11 @@ test("the demo script gives the desktop's state lines, and its result picture", 
   for (const s of states) assert.deepEqual([s.his, s.her, s.heart.val], ["ROMEO", "JULIET", 56]);
   assert.deepEqual(new Set(states.map((s) => s.language)).size, 3);
   assert.deepEqual(states, desktop.states);
-  // The English result as the browser drew it (WebGL), against the desktop's software
-  // renderer: the two rasterise and blend edges differently, so a pixel may differ by up to 48
+  // The English result as the browser drew it, against the desktop's software renderer. In a
+  // browser whose WebGL runs on the CPU (this headless one) the host draws as off-screen; through
+  // a GPU's WebGL edges are rasterised and blended differently, so a pixel may differ by up to 48
   // levels of a channel; beyond that at most 0.5 % of the pixels, and 1 level on average (seen
-  // here: 0.04 % and 0.11).
+  // here: none and 0.05 drawing as off-screen, 0.04 % and 0.11 through SwiftShader's WebGL).
   const shown = await page.evaluate(() => [...Module.FS.readFile("/out/demo-en-6-result.png")]);
   const drawn = fs.readFileSync(path.join(desktop.dir, "out/demo-en-6-result.png"));
   const diff = await comparePictures(page, shown, drawn, 48);

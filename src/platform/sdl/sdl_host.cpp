@@ -23,6 +23,7 @@
 #include "platform/sdl/http_client.hpp"
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/network_delivery.hpp"
+#include "platform/sdl/page_gl.hpp"
 #include "platform/sdl/picture_decoder.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
@@ -606,8 +607,11 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     }
     // No vsync: the host's timer paces the loop alone (wait_for_frame), so that a frame that
     // shows nothing new can skip presenting without the loop losing its pace.
-    m.renderer =
-        SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // Where the GL is known to rasterise on the CPU, SDL's software renderer from the start:
+    // the host then draws the window itself (below).
+    if (!sdl::gl_known_on_cpu())
+      m.renderer =
+          SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
     if (!m.renderer) {
       error = std::string("cannot draw in the window: ") + SDL_GetError();
