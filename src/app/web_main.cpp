@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
   ho.step_clock = !o.script.empty();
   ho.assets_dir = build::assets_dir;
   ho.store_root = build::play_store_root;
+  // The licences page the site serves beside the program (HF_LICENCES_URL).
+  ho.shipped_files = {build::licences_url};
   if (!o.ads.empty()) ho.ads = *parse_ads_mode(o.ads);
   std::string error;
   auto run = std::make_unique<WebRun>();

@@ -84,6 +84,10 @@ TEST(DesktopLinks, OnlyWebAndStoreAddressesOpen) {
       {"file:///opt/app/licences.txt/../../../etc/passwd", std::nullopt},
       {"file:///opt/app/other.txt", std::nullopt},
       {"file://opt/app/licences.txt", std::nullopt},
+      // The page a site serves beside the app, by its relative address; no other.
+      {"licences.txt", "licences.txt"},
+      {"other.txt", std::nullopt},
+      {"licences.txt?x", std::nullopt},
       {"javascript:alert(1)", std::nullopt},
       {"intent://scan/#Intent;scheme=zxing;end", std::nullopt},
       {"/usr/bin/xterm", std::nullopt},
@@ -93,7 +97,8 @@ TEST(DesktopLinks, OnlyWebAndStoreAddressesOpen) {
   };
   for (const Case& c : cases) {
     std::string why;
-    EXPECT_EQ(sdl::desktop_address(c.url, store, {"/opt/app/licences.txt"}, why), c.opened)
+    EXPECT_EQ(sdl::desktop_address(c.url, store, {"/opt/app/licences.txt", "licences.txt"}, why),
+              c.opened)
         << c.url;
     if (!c.opened) {
       EXPECT_FALSE(why.empty()) << c.url;

@@ -60,6 +60,10 @@ std::optional<std::string> desktop_address(std::string_view url, std::string_vie
     why = "only market://details?id= and market://search?q= store links are known";
     return std::nullopt;
   }
+  // A document the app ships: a local file's file:// address, or exactly the relative address
+  // of a page the site serves beside the app (the browser opens it against the page).
+  for (const std::string& own : shipped)
+    if (url == own) return std::string(url);
   constexpr std::string_view file = "file://";
   if (starts_with_nocase(url, file)) {
     const std::string_view path = url.substr(file.size());

@@ -20,6 +20,7 @@ std::string url_encode(std::string_view text);
 //   market://details?id=X           store_root + "/store/apps/details?id=" + X, percent-encoded
 //   market://search?q=Y             store_root + "/store/search?q=" + Y, percent-encoded
 //   file://PATH                     as it is, when PATH is exactly one of `shipped`
+//   exactly one of `shipped`        as it is (a page the site serves beside the app)
 //   anything else                   refused
 // store_root is the store's web root without a trailing '/'. The two web forms are the ones the
 // store documents: an app's page lies under /store/apps, a search (a publisher's apps with

@@ -38,8 +38,9 @@ struct SdlHostOptions {
   std::string assets_dir;   // holds fonts.txt and art/
   // The store's web root (no trailing '/'), for market:// links on a desktop.
   std::string store_root = "https://play.google.com";
-  // Files the app ships (its licences) that open_url may open as file:// addresses; no other
-  // local address opens.
+  // Documents the app ships (its licences) that open_url may open: a local file's path (opened
+  // as its file:// address), or in a browser the relative address of a page beside the app. No
+  // other local or relative address opens.
   std::vector<std::string> shipped_files;
   // false: no font gets its script set (tests compare shaped and unshaped text with it).
   bool shaping = true;
