@@ -23,14 +23,24 @@ std::string value_text(const AsyncRecord& record, const std::string& key) {
   return std::get<std::string>(it->second);
 }
 
-// The heart's calculation behind the advert the tap asked for; a completion of any other advert
-// (a repeat, a stray) starts nothing.
-void calculate_if_asked(Runtime& r, Globals::Advert completed) {
-  Globals& g = globals(r);
-  if (g.advert_asked != completed) return;
-  g.advert_asked = Globals::Advert::none;
+// The heart's calculation behind the advert the tap asked for.
+void calculate(Runtime& r) {
+  globals(r).advert_asked = Globals::Advert::none;
   r.each<o_center_heart>(
       [&r](o_center_heart& h) { r.user_event(h, o_center_heart::start_calculation_event); });
+}
+
+// One step of the asked advert's table (ads_gate.hpp) on an event of the extension: the asked
+// advert `from` moves on to `to`, or, with `to` none, its calculation runs. Any other state
+// (a repeat, a stray, the other kind) changes nothing.
+void advance_asked(Runtime& r, Globals::Advert from, Globals::Advert to) {
+  Globals& g = globals(r);
+  if (g.advert_asked != from) return;
+  if (to == Globals::Advert::none) {
+    calculate(r);
+  } else {
+    g.advert_asked = to;
+  }
 }
 
 // A banner the display can hold: a width and a height that are numbers from 0 to the display's.
@@ -158,7 +168,7 @@ void GMA_social(Element& owner, const AdUnits& units, const AsyncRecord& record)
     scr_sdm(r, "<!><!><!> Wczytujemy nowy interstitial");
     ads.load_interstitial();
     g.rewarded_displayed = 1;
-    calculate_if_asked(r, Globals::Advert::interstitial);
+    advance_asked(r, Globals::Advert::interstitial, Globals::Advert::none);
     owner.set_timer(ads_gate::timer, ads_gate::cool_down);
   } else if (type == ads::rewarded_loaded) {
     scr_sdm(r, "<!><!><!> Rewarded loaded");
@@ -170,12 +180,15 @@ void GMA_social(Element& owner, const AdUnits& units, const AsyncRecord& record)
     scr_sdm(r, "<!><!><!> Rewarded add is started");
   } else if (type == ads::rewarded_watched) {
     g.rewarded_displayed = 1;
-    calculate_if_asked(r, Globals::Advert::rewarded);
+    advance_asked(r, Globals::Advert::rewarded_closed, Globals::Advert::none);
+    advance_asked(r, Globals::Advert::rewarded, Globals::Advert::rewarded_watched);
     owner.set_timer(ads_gate::timer, ads_gate::cool_down);
     scr_sdm(r, "<!><!><!> HAS BEEN WATCHED !!! GRANT REWARD");
   } else if (type == ads::rewarded_closed) {
     scr_sdm(r, "<!><!><!> Rewarded add is closed (regardles of watched/skipped)");
     ads.load_rewarded(units.GMAR);
+    advance_asked(r, Globals::Advert::rewarded_watched, Globals::Advert::none);
+    advance_asked(r, Globals::Advert::rewarded, Globals::Advert::rewarded_closed);
   }
 }
 

@@ -18,14 +18,20 @@
 // exactly 1800 steps after the last completed advert.
 //
 // The advert the heart asked for (Globals::advert_asked):
-//   state         event                                    next state
-//   none          advert-face tap shows the rewarded video rewarded
-//   none          advert-face tap shows the interstitial   interstitial
-//   rewarded      "rewardedvideo_watched"                  none; the heart's calculation runs
-//   interstitial  "interstitial_closed"                    none; the heart's calculation runs
-//   any           a completion of the other kind, a repeat the cool-down only
+//   state             event                                    next state
+//   none              advert-face tap shows the rewarded video rewarded
+//   none              advert-face tap shows the interstitial   interstitial
+//   interstitial      "interstitial_closed"                    none; the heart's calculation runs
+//   rewarded          "rewardedvideo_watched"                  rewarded_watched
+//   rewarded          "rewardedvideo_adclosed"                 rewarded_closed
+//   rewarded_watched  "rewardedvideo_adclosed"                 none; the heart's calculation runs
+//   rewarded_closed   "rewardedvideo_watched"                  none; the heart's calculation runs
+//   any               a completion of the other kind, a repeat the cool-down only
 // A completion starts a calculation only for the advert a tap asked for, once: a repeated or
 // stray event from the extension never starts a second calculation, or one nobody asked for.
+// The calculation behind a rewarded video waits for the video to be closed as well as watched
+// (networks report the reward while the video still shows, or after it closed), so that its
+// count-up plays where the user sees it; the cool-down begins at the reward all the same.
 #pragma once
 
 #include "platform/ads_extension.hpp"

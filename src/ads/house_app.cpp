@@ -83,6 +83,8 @@ void o_HOUSE_APP::on_step() {
   if (displayed == 1 && delay > 0) delay -= 1;
   // 4.
   if (displayed == 1 && delay <= 0 && deactivated_all == 0) {
+    // The screen the overlay dims stays as it was last drawn, not a black surface.
+    r.keep_frame_under(*this);
     r.deactivate_all_except(*this);
     deactivated_all = 1;
     // The cross becomes the overlay's sprite at the close point, so that it is what a script's
@@ -209,9 +211,13 @@ void o_HOUSE_APP::on_http_reply(const AsyncRecord& record) {
     r.log("HOUSE APP url loaded");
     if (promo_url != settings.myID) {
       promo_url_loaded = 1;
+    } else if (give_ways >= house::most_give_ways) {
+      r.log("House ad: the promotion server named this app " + std::to_string(give_ways + 1) +
+            " times in a row; no house advert until the main screen opens again");
+      r.destroy(*this);
     } else {
       r.log("The same app recreate");
-      r.create<o_HOUSE_APP>(x, y, depth);
+      r.create<o_HOUSE_APP>(x, y, depth).give_ways = give_ways + 1;
       r.destroy(*this);
     }
     return;

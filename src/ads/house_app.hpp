@@ -10,7 +10,8 @@
 //   fetching picture   other picture, a retry left              fetching picture (retry 0)
 //   fetching picture   other picture, none left                 removed
 //   fetching id        id longer than 10 characters, not myID   growing in (next step)
-//   fetching id        id equal to myID                         replaced by a fresh overlay
+//   fetching id        id equal to myID, fewer than 3 give-ways replaced by a fresh overlay
+//   fetching id        id equal to myID, 3 give-ways before it  removed (gives up, logged)
 //   fetching id        shorter id or none, a retry left         fetching id (one retry fewer)
 //   fetching id        shorter id or none, none left            removed
 //   growing in         30 steps                                 shown (others deactivated)
@@ -19,6 +20,13 @@
 // A load or request that reports a negative status is ignored: no attempt is spent and the
 // overlay stays, invisible, in its fetching state. Replies to earlier attempts (another handle)
 // are ignored. Presses during the grow-in belong to the elements below, which are still active.
+// Giving way is bounded: each fresh overlay carries the count of those that gave way before it,
+// and the fourth in a row that the server names this app gives up until the main room is
+// entered again. With one slot in twelve naming the app (as the demo's server has it) a fresh
+// draw lands on it one time in twelve, so four in a row come once in 20736 entries of the main
+// room; a server that names the app in every slot costs at most four pictures and four id
+// requests, where the give-way without end asked for a picture about eleven times a second.
+// While the advert is shown, the screen it dims stays as last drawn (Runtime::keep_frame_under).
 //
 // Runs in this order: creation, step, async (image loaded, HTTP reply), draw, removal.
 #pragma once
@@ -40,6 +48,7 @@ inline constexpr double close_reach = 50;      // half the side of the close cro
 inline constexpr double min_id_length = 11;    // shorter replies are no store id
 inline constexpr int image_attempts_left = 1;  // after the first picture attempt
 inline constexpr int id_attempts_left = 3;     // after the first id attempt
+inline constexpr int most_give_ways = 3;       // fresh overlays in a row (see above)
 }  // namespace house
 
 class o_HOUSE_APP : public Element {
@@ -68,6 +77,7 @@ class o_HOUSE_APP : public Element {
   double promo_url_loaded = 0;
   int promo_url_request = 0;  // the pending id request's handle; 0 once its reply came
   std::string promo_url;      // the received id text
+  int give_ways = 0;          // overlays in a row that gave way before this one
 
   // "picture", "id", "growing" or "shown", for the state line.
   std::string phase() const;

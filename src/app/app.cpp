@@ -56,14 +56,14 @@ const ui::KeySpot* key_of(char c) {
   return nullptr;
 }
 
-// The middle of a key, from the key table and the keys' art.
+// The middle of a key, from the key table, the keys' art and the open keyboard's lift.
 std::optional<std::pair<double, double>> key_middle(const SpriteTable& sprites,
-                                                    const ui::KeySpot& spot) {
+                                                    const ui::KeySpot& spot, double lift) {
   const SpriteInfo* art =
       sprites.get(sprites.find(spot.kind == ui::KeyKind::letter ? "s_alphabet" : "s_space"));
   if (!art) return std::nullopt;
   return std::make_pair(spot.x - art->xorigin + art->width / 2,
-                        spot.y - art->yorigin + art->height / 2);
+                        spot.y - lift - art->yorigin + art->height / 2);
 }
 
 // Calls `each` with the key of every character of `text`, in order; stops at the first
@@ -129,8 +129,9 @@ ScriptHooks make_script_hooks(Runtime& rt) {
     }
     std::vector<std::pair<double, double>> points;
     bool drawn = true;
+    const double lift = rt.first<o_keyboard>()->lift;
     if (auto error = for_each_key(text, [&](const ui::KeySpot& spot) {
-          auto point = key_middle(rt.sprites(), spot);
+          auto point = key_middle(rt.sprites(), spot, lift);
           drawn = drawn && point;
           if (point) points.push_back(*point);
         })) {

@@ -1,6 +1,8 @@
 #include "app/state_json.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "ads/ads_gate.hpp"
 #include "ads/house_app.hpp"
@@ -11,6 +13,7 @@
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/dialog_window.hpp"
+#include "ui/k_button.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/text_field_her.hpp"
 #include "ui/text_field_his.hpp"
@@ -74,6 +77,40 @@ class JsonObject {
   bool first_ = true;
 };
 
+std::string rect_json(const Rect& r) {
+  return JsonObject()
+      .number("x", r.x)
+      .number("y", r.y)
+      .number("width", r.w)
+      .number("height", r.h)
+      .done();
+}
+
+std::string rect_json(const std::optional<Rect>& r) {
+  return r ? rect_json(*r) : "null";
+}
+
+// The common bounds of the art of every element of kind T, unscaled and unrotated (at rest: a
+// pressed button grows for a moment), or nothing when none exists.
+template <class T>
+std::optional<Rect> art_bounds(Runtime& rt) {
+  std::optional<Rect> out;
+  rt.each<T>([&](const T& e) {
+    const SpriteInfo* s = rt.sprites().get(e.sprite_index);
+    if (!s) return;
+    const double x1 = e.x - s->xorigin, y1 = e.y - s->yorigin;
+    const double x2 = x1 + s->width, y2 = y1 + s->height;
+    if (!out) {
+      out = Rect{x1, y1, x2 - x1, y2 - y1};
+      return;
+    }
+    const double left = std::min(out->x, x1), top = std::min(out->y, y1);
+    const double right = std::max(out->x + out->w, x2), bottom = std::max(out->y + out->h, y2);
+    out = Rect{left, top, right - left, bottom - top};
+  });
+  return out;
+}
+
 std::string field_text(const NameField* field) {
   return field ? json_string(field->myTXT) : "null";
 }
@@ -101,15 +138,23 @@ std::string ads_json(Runtime& rt) {
   const auto banner = ads.placed_banner();
   const std::string showing = ads.showing();
   const VOKo_init* init = rt.first<VOKo_init>();
+  std::string banner_value = "null";
+  if (banner) {
+    // A desktop's window is its display: the banner's pixels go through the window mapping.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    rt.window_to_layout(banner->x, banner->y, x1, y1);
+    rt.window_to_layout(banner->x + banner->w, banner->y + banner->h, x2, y2);
+    banner_value = JsonObject()
+                       .number("x", banner->x)
+                       .number("y", banner->y)
+                       .number("width", banner->w)
+                       .number("height", banner->h)
+                       .raw("layout", rect_json(Rect{x1, y1, x2 - x1, y2 - y1}))
+                       .done();
+  }
   return JsonObject()
       .text("mode", ads.mode_name())
-      .raw("banner", banner ? JsonObject()
-                                  .number("x", banner->x)
-                                  .number("y", banner->y)
-                                  .number("width", banner->w)
-                                  .number("height", banner->h)
-                                  .done()
-                            : "null")
+      .raw("banner", banner_value)
       .raw("showing", showing.empty() ? "null" : json_string(showing))
       .text("interstitial", ads.interstitial_status())
       .text("rewarded", ads.rewarded_status())
@@ -142,6 +187,7 @@ std::string state_json(Runtime& rt, const StateSources& sources) {
   const std::string rate = sources.rate ? sources.rate(rt) : std::string();
   const auto question = rt.host().open_question();
   const BarButton* bar = rt.first<BarButton>();
+  o_center_heart* heart = rt.first<o_center_heart>();
   return JsonObject()
       .number("step", static_cast<double>(rt.frame()))
       .text("room", rt.current_room().name)
@@ -164,6 +210,9 @@ std::string state_json(Runtime& rt, const StateSources& sources) {
       .raw("ads", ads_json(rt))
       .raw("bar_y", bar ? core::number_to_text(bar->y) : "null")
       .raw("house", house_json(rt))
+      .raw("verdict_box", rect_json(heart ? heart->verdict_box() : std::nullopt))
+      .raw("keyboard_box", rect_json(art_bounds<o_k_button>(rt)))
+      .raw("bar_box", rect_json(art_bounds<BarButton>(rt)))
       .raw("dialog", dialog_json(rt))
       .done();
 }

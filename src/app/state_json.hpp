@@ -20,8 +20,11 @@ struct StateSources {
 };
 
 // The object with keys step, room, language, his, her, heart, keyboard, rewarded_ready,
-// rewarded_displayed, bounds, rate, question, ads and bar_y, in that order; a key whose element
-// does not exist is null. Numbers are written as the runtime holds them.
+// rewarded_displayed, bounds, rate, question, ads, bar_y, house, verdict_box, keyboard_box,
+// bar_box and dialog, in that order; a key whose element does not exist is null. The boxes are
+// layout rectangles {x, y, width, height}: the verdict's text, the keys, the bar buttons' art at
+// rest; ads.banner holds the placed banner in display pixels and, as `layout`, in layout units.
+// Numbers are written as the runtime holds them.
 std::string state_json(Runtime& rt, const StateSources& sources = {});
 
 }  // namespace heartfill

@@ -67,6 +67,10 @@ class AdsExtension {
   virtual std::string mode_name() const { return "sdk"; }
   // The banner once loaded and placed, in display pixels.
   virtual std::optional<Rect> placed_banner() const { return std::nullopt; }
+  // A tap released on the placed banner, whose press began on it: the banner's own. A host that
+  // draws the banner itself routes such taps here and never to the app; a network whose banner
+  // is a view of the system's own takes its taps there and keeps this default.
+  virtual void tap_banner() {}
   // "interstitial" or "rewarded" while that advert shows, else "".
   virtual std::string showing() const { return ""; }
 };

@@ -4,6 +4,17 @@
 
 namespace heartfill {
 
+namespace {
+
+// Whether the input's point lies on the banner the ads extension has placed (display pixels,
+// which a desktop's window shares).
+bool on_banner(Runtime& rt, const InputEvent& event) {
+  const auto banner = rt.host().ads().placed_banner();
+  return banner && banner->contains(event.x, event.y);
+}
+
+}  // namespace
+
 void ModalPanels::open(std::unique_ptr<ModalPanel> panel) {
   if (panel) panels_.push_back(std::move(panel));
 }
@@ -33,11 +44,18 @@ void ModalPanels::route(Runtime& rt, const InputEvent& event) {
     return;
   }
 
-  if (event.type == InputEvent::Type::press) press_owner_ = panel ? Owner::panel : Owner::runtime;
+  if (event.type == InputEvent::Type::press) {
+    press_owner_ = panel ? Owner::panel : on_banner(rt, event) ? Owner::banner : Owner::runtime;
+  }
   Owner owner = press_owner_;
   if (owner == Owner::none) owner = panel ? Owner::panel : Owner::runtime;
   if (event.type == InputEvent::Type::release) press_owner_ = Owner::none;
 
+  if (owner == Owner::banner) {
+    if (event.type == InputEvent::Type::release && on_banner(rt, event))
+      rt.host().ads().tap_banner();
+    return;
+  }
   if (owner == Owner::runtime) {
     rt.push_input(event);
     return;

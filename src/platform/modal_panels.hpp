@@ -5,7 +5,8 @@
 //
 // Routing (window pixels in, layout units to the panel):
 //   input                                   while no panel is shown   while a panel is shown
-//   press                                   the runtime               the panel
+//   press on the placed banner              the banner                the panel
+//   press anywhere else                     the runtime               the panel
 //   move / release of a press               whoever got its press     whoever got its press
 //   move / release with no press down       the runtime               the panel
 //   back key                                the runtime               the panel (its back())
@@ -13,7 +14,9 @@
 //                                                                     panel's key() takes it
 // A press belongs, with its moves and its release, to whoever got the press: a panel that opens
 // in the middle of a press does not take the rest of it, and one that closes does not hand its
-// press to the app.
+// press to the app. The banner (the ads extension's placed banner, drawn by the host over the
+// app) takes a press on it whole: a release over it is its tap (AdsExtension::tap_banner), and
+// nothing of it reaches the elements under the banner.
 #pragma once
 
 #include <functional>
@@ -74,7 +77,7 @@ class ModalPanels {
  private:
   void drop_closed();
 
-  enum class Owner { none, runtime, panel };
+  enum class Owner { none, runtime, panel, banner };
   Post post_;
   std::vector<std::unique_ptr<ModalPanel>> panels_;
   Owner press_owner_ = Owner::none;

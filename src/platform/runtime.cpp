@@ -83,6 +83,14 @@ void Runtime::deactivate_all_except(const Element& keep) {
 
 void Runtime::activate_all() {
   for (auto& e : elements_) e->active_ = true;
+  kept_frame_.clear();
+}
+
+void Runtime::keep_frame_under(const Element& top) {
+  kept_frame_.clear();
+  for (std::size_t i = 0; i < draw_list_.commands.size(); ++i)
+    if (i >= drawn_by_.size() || drawn_by_[i] != top.id_)
+      kept_frame_.push_back(draw_list_.commands[i]);
 }
 
 void Runtime::collect_garbage() {
@@ -110,6 +118,7 @@ void Runtime::restart_room() {
 
 void Runtime::leave_room() {
   tweens_.clear();
+  kept_frame_.clear();
   const std::size_t n = elements_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Element* e = elements_[i].get();
@@ -215,6 +224,7 @@ void Runtime::fold_input() {
       touch_.down = true;
       touch_.pressed = true;
       touch_taken_ = false;
+      tap_claim_ = nullptr;
     } else if (ev.type == InputEvent::Type::release) {
       touch_.down = false;
       touch_.released = true;
@@ -233,9 +243,10 @@ void Runtime::run_input() {
   auto still_here = [](Element* e) { return e->alive_ && e->active_; };
 
   const std::vector<Element*> under = under_point(touch_.x, touch_.y);
+  auto claimed = [this](Element* e) { return !tap_claim_ || tap_claim_(*e); };
   if (touch_.pressed)
     for (Element* e : under)
-      if (still_here(e)) e->on_tap_pressed();
+      if (still_here(e) && claimed(e)) e->on_tap_pressed();
 
   std::vector<ElementId> now_under;
   for (Element* e : under) now_under.push_back(e->id_);
@@ -248,8 +259,13 @@ void Runtime::run_input() {
   if (touch_.released && touch_taken_) {
     touch_taken_ = false;
   } else if (touch_.released) {
-    for (Element* e : under_point(touch_.x, touch_.y))
-      if (still_here(e)) e->on_tap_released();
+    // One tap, one action: an element that its own release removes (a key that closes the
+    // keyboard) ends the tap there, so what lay under it does not act on the same tap.
+    for (Element* e : under_point(touch_.x, touch_.y)) {
+      if (!still_here(e) || !claimed(e)) continue;
+      e->on_tap_released();
+      if (!e->alive_) break;
+    }
     const std::size_t m = elements_.size();
     for (std::size_t i = 0; i < m; ++i) {
       Element* e = elements_[i].get();
@@ -390,17 +406,26 @@ void Runtime::run_async() {
 }
 
 void Runtime::run_draw() {
-  draw_list_.commands.clear();
+  draw_list_.commands = kept_frame_;
   draw_list_.transform = view_transform();
+  drawn_by_.assign(kept_frame_.size(), no_element);
   std::vector<Element*> order;
   for (const auto& e : elements_)
     if (visible_to_queries(*e) && e->visible) order.push_back(e.get());
   std::stable_sort(order.begin(), order.end(),
                    [](const Element* a, const Element* b) { return a->depth > b->depth; });
+  // Each command is noted with the element that drew it (keep_frame_under leaves one out).
+  auto by = [this](Element* e) { drawn_by_.resize(draw_list_.commands.size(), e->id_); };
   for (Element* e : order)
-    if (e->alive_ && e->active_) e->on_draw(canvas_);
+    if (e->alive_ && e->active_) {
+      e->on_draw(canvas_);
+      by(e);
+    }
   for (Element* e : order)
-    if (e->alive_ && e->active_) e->on_draw_end(canvas_);
+    if (e->alive_ && e->active_) {
+      e->on_draw_end(canvas_);
+      by(e);
+    }
   host_.present(draw_list_);
 }
 

@@ -6,7 +6,9 @@
 //   2. tweens advance by the real time since the last frame
 //   3. timers count down; one reaching 0 runs its handler
 //   4. input: key presses, then touch (pressed on each element under the point, topmost
-//      first; pointer-left; released over each element under the point; released anywhere)
+//      first; pointer-left; released over each element under the point, topmost first, until
+//      one is removed by its own release; released anywhere). A press may claim its tap for
+//      one kind of element (claim_tap).
 //   5. step handlers in creation order, then sprite animation
 //   6. async events in arrival order (a deactivated element gets what it missed once active)
 //   7. draw from the highest depth to the lowest (ties: creation order), then draw-end
@@ -181,7 +183,13 @@ class Runtime {
   // results that come meanwhile wait for it and reach it once it is active again.
   void set_active(Element& e, bool active) { e.active_ = active; }
   void deactivate_all_except(const Element& keep);
+  // Every element active again; a kept frame (keep_frame_under) is let go.
   void activate_all();
+  // Keeps the frame last drawn, less what `top` drew in it, and draws it first in every frame
+  // from now on, until activate_all() or a room change: for an element that deactivates all
+  // the others and shows itself over the screen they left (the house advert), so that what it
+  // dims stays what the user saw, not a blank surface.
+  void keep_frame_under(const Element& top);
 
   // Runs user event n of the element at once.
   void user_event(Element& e, int n) { e.on_user(n); }
@@ -219,6 +227,15 @@ class Runtime {
   // on its press, so that the elements it leaves behind do not act on the same tap. Does
   // nothing when no touch is down.
   void take_touch() { touch_taken_ = touch_.down; }
+  // From a tap-pressed handler: the tap now down belongs to elements of kind T. The press goes
+  // no further down to elements of other kinds, and its release over elements reaches only
+  // those of kind T (released-anywhere still reaches every element, so that press looks
+  // settle). The next press is everyone's again. For a group of controls drawn over the screen
+  // (the keyboard's keys): a tap that began on one of them acts on one of them or on nothing.
+  template <class T>
+  void claim_tap() {
+    tap_claim_ = [](const Element& e) { return dynamic_cast<const T*>(&e) != nullptr; };
+  }
   // Whether the layout point lies in the element's sprite rectangle (origin, scale, angle).
   bool hit(const Element& e, double lx, double ly) const;
 
@@ -272,14 +289,17 @@ class Runtime {
   std::deque<InputEvent> pending_input_;
   std::vector<int> keys_this_step_;
   TouchState touch_;
-  bool touch_taken_ = false;  // take_touch(): the touch down is no element's
+  bool touch_taken_ = false;                       // take_touch(): the touch down is no element's
+  std::function<bool(const Element&)> tap_claim_;  // claim_tap(): whose the touch down is
   std::vector<ElementId> under_last_;
   std::deque<std::pair<AsyncKind, AsyncRecord>> pending_async_;
   std::vector<Tween> tweens_;
   double last_seconds_ = -1;
   std::mt19937_64 rng_{0x4845415254ULL};
   DrawList draw_list_;
-  Canvas canvas_;  // persists: the drawing state carries over from frame to frame
+  std::vector<ElementId> drawn_by_;  // the element each command of draw_list_ came from
+  std::vector<DrawCmd> kept_frame_;  // keep_frame_under(): drawn first in every frame
+  Canvas canvas_;                    // persists: the drawing state carries over from frame to frame
 };
 
 template <class T>

@@ -239,6 +239,18 @@ void ScriptRunner::queue(InputEvent::Type type, double lx, double ly) {
   pending_.push_back({type, lx, ly, 0});
 }
 
+void ScriptRunner::find_key(PendingStep& press) {
+  std::string why;
+  const auto points = hooks_.type_points(std::string(1, press.letter), why);
+  if (!points || points->size() != 1) return;  // the point found when the line began stands
+  press.lx = points->front().first;
+  press.ly = points->front().second;
+  if (pending_at_ < pending_.size() && pending_[pending_at_].letter == press.letter) {
+    pending_[pending_at_].lx = press.lx;
+    pending_[pending_at_].ly = press.ly;
+  }
+}
+
 void ScriptRunner::queue_tap(double lx, double ly) {
   queue(InputEvent::Type::press, lx, ly);
   queue(InputEvent::Type::release, lx, ly);
@@ -295,7 +307,8 @@ std::optional<int> ScriptRunner::advance() {
       return std::nullopt;
     }
     if (line_ && pending_at_ < pending_.size()) {
-      const PendingStep p = pending_[pending_at_++];
+      PendingStep p = pending_[pending_at_++];
+      if (p.letter && p.input == InputEvent::Type::press) find_key(p);
       if (p.input) {
         if (*p.input == InputEvent::Type::key) {
           rt_.host().inject({InputEvent::Type::key, 0, 0, p.key});
@@ -375,7 +388,13 @@ std::optional<int> ScriptRunner::start_line(const ScriptLine& l) {
       std::string why;
       auto points = hooks_.type_points(l.text, why);
       if (!points) return fail(why);
-      for (const auto& [px, py] : *points) queue_tap(px, py);
+      // Every character that has a key is one byte: the i-th point is the i-th character's.
+      for (std::size_t i = 0; i < points->size(); ++i) {
+        queue_tap(points->at(i).first, points->at(i).second);
+        const char letter = i < l.text.size() ? l.text[i] : 0;
+        pending_[pending_.size() - 2].letter = letter;
+        pending_.back().letter = letter;
+      }
       break;
     }
     case ScriptLine::Op::key:

@@ -129,6 +129,10 @@ class ScriptRunner {
     std::optional<InputEvent::Type> input;
     double lx = 0, ly = 0;
     int key = 0;
+    // A tap of `type`: the on-screen key of this character, found again when its press is
+    // sent (the keys may have moved since the line began: the keyboard rises when a banner
+    // comes in under the bar); its release goes where the press went.
+    char letter = 0;
   };
   void step();
   bool stop_now();
@@ -136,6 +140,8 @@ class ScriptRunner {
   // Runs the line at next_line_ up to its steps, which it queues; a status ends the script.
   std::optional<int> start_line(const ScriptLine& l);
   void queue_tap(double lx, double ly);
+  // Finds the key of a `type` tap's press again, and puts its release there too.
+  void find_key(PendingStep& press);
   void queue(InputEvent::Type type, double lx, double ly);
 
   Runtime& rt_;

@@ -30,6 +30,12 @@ constexpr Colour banner_colour = make_colour(255, 245, 200);
 constexpr Colour banner_rim_colour = make_colour(120, 100, 40);
 constexpr FontId label_font = font_button;
 constexpr const char* test_label = "Test advert";
+// The anchored adaptive banner's rule (anchored_banner_size).
+constexpr double phone_side_dp = 360;
+constexpr double widest_dp = 728;
+constexpr double height_per_width = 50.0 / 320;
+constexpr double least_dp = 50;
+constexpr double most_share = 0.15;
 constexpr const char* close_label = "Close";
 
 // One line centred on (x, y), scaled by `scale`.
@@ -52,6 +58,14 @@ DrawCmd label_cmd(double x, double y, const std::string& text, Colour colour, do
 }
 
 }  // namespace
+
+Size anchored_banner_size(Size display) {
+  const double dp = std::max(1.0, std::min(display.w, display.h) / phone_side_dp);
+  const double width = std::min(display.w, widest_dp * dp);
+  const double most = most_share * display.h;
+  const double height = std::max(least_dp * dp, std::min(width * height_per_width, most));
+  return Size{std::round(width), std::round(height)};
+}
 
 std::optional<AdsMode> parse_ads_mode(std::string_view text) {
   if (text == "test") return AdsMode::test;
@@ -89,8 +103,9 @@ const char* TestAdNetwork::status_text(Status s) {
 }
 
 TestAdNetwork::TestAdNetwork(AdsMode mode, std::function<void(AsyncRecord)> post,
-                             std::function<Size()> display)
-    : mode_(mode), post_(std::move(post)), display_(std::move(display)) {}
+                             std::function<Size()> display,
+                             std::function<void(const std::string&)> log)
+    : mode_(mode), post_(std::move(post)), display_(std::move(display)), log_(std::move(log)) {}
 
 void TestAdNetwork::post(AsyncRecord r) {
   r.set("id", ads::event_id);
@@ -122,6 +137,11 @@ void TestAdNetwork::move_banner(double x, double y) {
 std::optional<Rect> TestAdNetwork::placed_banner() const {
   if (!banner_loaded_ || !banner_at_) return std::nullopt;
   return Rect{banner_at_->first, banner_at_->second, banner_size_.w, banner_size_.h};
+}
+
+void TestAdNetwork::tap_banner() {
+  if (!placed_banner()) return;
+  if (log_) log_("ads: the test banner was clicked; a test banner opens no page");
 }
 
 void TestAdNetwork::load(Advert& a, int delay) {
@@ -184,9 +204,7 @@ void TestAdNetwork::step() {
     AsyncRecord r;
     r.set("type", ads::banner_load);
     if (mode_ == AdsMode::test) {
-      const Size d = display_ ? display_() : Size{};
-      const double unit = d.w / display_units;
-      banner_size_ = Size{std::round(banner_units_w * unit), std::round(banner_units_h * unit)};
+      banner_size_ = anchored_banner_size(display_ ? display_() : Size{});
       banner_loaded_ = true;
       r.set("loaded", 1.0).set("width", banner_size_.w).set("height", banner_size_.h);
     } else {

@@ -1,15 +1,18 @@
 // The test ad network: the desktop hosts' stand-in for the ad network's SDK, with its logic
 // here so that the headless host runs it as the SDL host does (the SDL host draws it). Chosen
 // with --ads:
-//   test  the banner loads 30 steps after it is added (320 x 50 units of display width / 360
-//         pixels, reported in whole display pixels); an interstitial is "Ready" 90 steps after
-//         its load, a rewarded video 120 steps after its load.
+//   test  the banner loads 30 steps after it is added, sized as an anchored adaptive banner
+//         (anchored_banner_size, below; reported in whole display pixels); an interstitial is
+//         "Ready" 90 steps after its load, a rewarded video 120 steps after its load.
 //   none  no network: nothing ever loads, no status is "Ready", no event comes.
 //   fail  every load fails after the same delay: "banner_load" with "loaded" 0 and an
 //         "errorcode", "rewardedvideo_loadfailed" with an "errorcode"; an interstitial's
 //         failure brings no event.
 // Counts are steps: one step() a frame, so an off-screen run repeats exactly and a window
 // (60 frames a second) shows the same numbers at 60 a second.
+//
+// The placed banner takes its own taps (the host's input path hands them to tap_banner): the
+// test banner logs the click and opens nothing, since it advertises nothing.
 //
 // A shown advert is a modal panel over the whole view: the interstitial with a close button;
 // the rewarded video reports opened and started at once, counts 300 steps down with the time
@@ -42,6 +45,14 @@
 namespace heartfill {
 
 enum class AdsMode { test, none, fail };
+
+// The size in display pixels of an anchored adaptive banner on a display of `display` pixels,
+// by the rule ad networks follow: as wide as the display, up to 728 dp (the widest standard
+// banner); 50 dp high per 320 dp of width (the classic 320 x 50 banner's shape), but never
+// less than 50 dp nor more than 15 % of the display's height (the least height wins on a
+// display too short for both). A desktop has no density of its own to give: its shorter side
+// counts as 360 dp, a phone's, and a dp is never less than a pixel.
+Size anchored_banner_size(Size display);
 std::optional<AdsMode> parse_ads_mode(std::string_view text);
 const char* ads_mode_name(AdsMode mode);
 
@@ -52,10 +63,6 @@ class TestAdNetwork : public AdsExtension {
   static constexpr int interstitial_delay = 90;
   static constexpr int rewarded_delay = 120;
   static constexpr int video_length = 300;
-  // The test banner, in units of display width / 360.
-  static constexpr double banner_units_w = 320;
-  static constexpr double banner_units_h = 50;
-  static constexpr double display_units = 360;
   // The error code of every failed load: the network had no advert to give.
   static constexpr double no_fill = 3;
 
@@ -65,7 +72,9 @@ class TestAdNetwork : public AdsExtension {
 
   // `post` takes the records the network reports; the host delivers them into the frame loop.
   // `display` gives the display's size in pixels when the banner loads.
-  TestAdNetwork(AdsMode mode, std::function<void(AsyncRecord)> post, std::function<Size()> display);
+  // `log` takes the network's own lines (a banner click).
+  TestAdNetwork(AdsMode mode, std::function<void(AsyncRecord)> post, std::function<Size()> display,
+                std::function<void(const std::string&)> log = {});
 
   AdsMode mode() const { return mode_; }
   // Counts the loads and the video down by one step and reports what ends.
@@ -83,6 +92,7 @@ class TestAdNetwork : public AdsExtension {
   std::string rewarded_status() override { return status_text(rewarded_.status); }
   std::string mode_name() const override { return ads_mode_name(mode_); }
   std::optional<Rect> placed_banner() const override;
+  void tap_banner() override;
   std::string showing() const override;
 
   // --- what the advert's modal panel (AdvertPanel) draws and routes ---
@@ -119,6 +129,7 @@ class TestAdNetwork : public AdsExtension {
   AdsMode mode_;
   std::function<void(AsyncRecord)> post_;
   std::function<Size()> display_;
+  std::function<void(const std::string&)> log_;
   Advert interstitial_;
   Advert rewarded_;
   bool banner_added_ = false;

@@ -60,9 +60,13 @@ struct Globals : AppState {
   // of the display that the banner covers. The ads gate publishes it; the bottom bar stands
   // above it.
   double banner_layout_height = 0;
+  // The top edge of the bottom bar's art in layout units, as the bar last placed itself; none
+  // while no bar exists. The bar (the shell) publishes it; the keyboard and the verdict (ui)
+  // keep above it (clear_of_bar, in ui).
+  std::optional<double> bar_top;
   // The advert a tap on the heart's advert face showed and whose completion has not come yet;
-  // only its completion starts the calculation behind it.
-  enum class Advert { none, interstitial, rewarded };
+  // only its completion starts the calculation behind it (ads_gate.hpp has its table).
+  enum class Advert { none, interstitial, rewarded, rewarded_watched, rewarded_closed };
   Advert advert_asked = Advert::none;
 
   // The alphabet table the letter keys write and read.

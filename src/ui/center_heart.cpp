@@ -9,6 +9,7 @@
 #include "platform/canvas.hpp"
 #include "platform/sprites.hpp"
 #include "state/globals.hpp"
+#include "ui/clear_of_bar.hpp"
 #include "ui/k_button.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/share_button.hpp"
@@ -132,6 +133,29 @@ void o_center_heart::reset_for_language() {
   calculating = 0;
 }
 
+std::vector<std::string> o_center_heart::verdict_lines() {
+  const Globals& g = globals(rt());
+  return break_lines(text, ui::heart_verdict_width, g.text.text_font(g.row()),
+                     rt().host().metrics());
+}
+
+std::optional<Rect> o_center_heart::verdict_box() {
+  if (created != 1) return std::nullopt;
+  const std::vector<std::string> lines = verdict_lines();
+  if (lines.empty()) return std::nullopt;
+  const Globals& g = globals(rt());
+  TextMetrics& metrics = rt().host().metrics();
+  const FontId font = g.text.text_font(g.row());
+  double width = 0;
+  for (const std::string& line : lines) width = std::max(width, metrics.text_width(font, line));
+  const double height =
+      static_cast<double>(lines.size() - 1) * ui::heart_verdict_sep + metrics.line_height(font);
+  const double top = y + ui::heart_verdict_dy;
+  const double highest = y + ui::heart_art_bottom + ui::verdict_below_heart;
+  const double at = std::max(highest, top - clear_of_bar(g, top + height));
+  return Rect{ui::text_column_x - width / 2, at, width, height};
+}
+
 void o_center_heart::on_draw(Canvas& canvas) {
   Runtime& r = rt();
   const Globals& g = globals(r);
@@ -154,11 +178,11 @@ void o_center_heart::on_draw(Canvas& canvas) {
     canvas.text(x + ui::heart_percent_dx - w / 2, y + ui::heart_percent_dy - th / 2, percent);
   }
 
-  if (created == 1) {
+  if (const auto box = verdict_box()) {
     canvas.set_font(g.text.text_font(g.row()));
     canvas.set_colour(ui::colour_text);
     canvas.set_halign(HAlign::center);
-    canvas.text_ext(ui::text_column_x, y + ui::heart_verdict_dy, text, ui::heart_verdict_sep,
+    canvas.text_ext(ui::text_column_x, box->y, text, ui::heart_verdict_sep,
                     ui::heart_verdict_width);
     canvas.set_halign(HAlign::left);
   }

@@ -21,7 +21,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/common_button.hpp"
 
@@ -68,8 +70,16 @@ class o_center_heart : public VOKo_common_button {
 
   bool face_is(std::string_view sprite_name) const;
 
+  // The verdict's box in layout units while a result shows it (its lines as drawn, centred on
+  // the text column), else nothing. Its top stands heart_verdict_dy below the heart, or higher
+  // by what keeps it clear of the bottom bar (clear_of_bar), never closer to the heart's art
+  // than verdict_below_heart.
+  std::optional<Rect> verdict_box();
+
  private:
   void count_up();
+  // The verdict's lines as drawn, in the font of the current language.
+  std::vector<std::string> verdict_lines();
 };
 
 namespace heart_motion {

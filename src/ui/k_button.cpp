@@ -23,6 +23,9 @@ void o_k_button::on_tap_pressed() {
   });
   image_blend = ui::colour_key_held;
   pressed = 1;
+  // The tap is the keyboard's: nothing beneath the keys (the heart, a bar button) acts on it,
+  // and its release types on the key it ends on, or on none.
+  rt().claim_tap<o_k_button>();
 }
 
 void o_k_button::on_global_released() {

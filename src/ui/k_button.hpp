@@ -6,6 +6,8 @@
 //   released  tap pressed on it              held (grey, preview shown)
 //   held      tap pressed on another key     released (white)
 //   held      tap released anywhere          released (white); the key under the finger acts
+// A tap pressed on a key is the keys' alone (Runtime::claim_tap): what lies beneath the keys
+// neither grows under the press nor acts on the release.
 #pragma once
 
 #include "platform/runtime.hpp"

@@ -3,6 +3,8 @@
 #include "platform/canvas.hpp"
 #include "state/globals.hpp"
 #include "ui/back.hpp"
+#include "ui/clear_of_bar.hpp"
+#include "ui/k_button.hpp"
 #include "ui/letter.hpp"
 #include "ui/ok.hpp"
 #include "ui/space.hpp"
@@ -18,19 +20,21 @@ void o_keyboard::on_create() {
   depth = ui::depth_keyboard;
   Runtime& r = rt();
   const Ref<o_keyboard> self = r.ref(*this);
+  lift = clear_of_bar(globals(r), ui::keys_bottom);
   for (const ui::KeySpot& spot : ui::key_table) {
+    const double y = spot.y - lift;
     switch (spot.kind) {
       case ui::KeyKind::letter:
-        r.create<o_letter>(spot.x, spot.y, ui::depth_key).myLetter = spot.letter - 'A';
+        r.create<o_letter>(spot.x, y, ui::depth_key).myLetter = spot.letter - 'A';
         break;
       case ui::KeyKind::back:
-        r.create<o_back>(spot.x, spot.y, ui::depth_key).parent = self;
+        r.create<o_back>(spot.x, y, ui::depth_key).parent = self;
         break;
       case ui::KeyKind::space:
-        r.create<o_space>(spot.x, spot.y, ui::depth_key).parent = self;
+        r.create<o_space>(spot.x, y, ui::depth_key).parent = self;
         break;
       case ui::KeyKind::ok:
-        r.create<o_ok>(spot.x, spot.y, ui::depth_key).parent = self;
+        r.create<o_ok>(spot.x, y, ui::depth_key).parent = self;
         break;
     }
   }
@@ -45,6 +49,7 @@ void o_keyboard::on_create() {
 }
 
 void o_keyboard::on_step() {
+  follow_bar();
   const NameField* field = kparent.get();
   if (!field || field->myTXT == typed_) return;
   typed_ = field->myTXT;
@@ -56,6 +61,15 @@ void o_keyboard::on_timer(int n) {
   if (n != caret_timer) return;
   caret_shown = !caret_shown;
   set_timer(caret_timer, ui::caret_blink_steps);
+}
+
+void o_keyboard::follow_bar() {
+  const double now = clear_of_bar(globals(rt()), ui::keys_bottom);
+  if (now == lift) return;
+  rt().each<o_k_button>([&](o_k_button& key) {
+    if (key.parent.get() == this) key.y += lift - now;
+  });
+  lift = now;
 }
 
 void o_keyboard::on_draw(Canvas& canvas) {

@@ -9,6 +9,10 @@
 //   caret shown   30 steps                                caret hidden
 //   caret hidden  30 steps                                caret shown
 //   either        the field's text changes (a key typed)  caret shown, 30 steps afresh
+//
+// The keys stand at the key table's places, raised together by `lift` while the bottom bar
+// stands so high (over a banner) that the lowest keys would lie on it (clear_of_bar); the lift
+// follows the bar every step, so a banner placed while the keyboard is open moves the keys too.
 #pragma once
 
 #include <string>
@@ -26,6 +30,8 @@ class o_keyboard : public Element {
   // creating it.
   Ref<NameField> kparent;
   bool caret_shown = true;
+  // How far the keys stand above their places in the key table, in layout units.
+  double lift = 0;
 
   void on_create() override;
   void on_step() override;
@@ -33,6 +39,9 @@ class o_keyboard : public Element {
   void on_draw(Canvas& canvas) override;
 
  private:
+  // Moves the keys by the change of `lift` when the bar has moved.
+  void follow_bar();
+
   std::string typed_;  // the field's text at the last step, to see a key's effect
 };
 

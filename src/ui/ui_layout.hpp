@@ -64,6 +64,8 @@ inline constexpr double key_row1_y = 740;
 inline constexpr double key_row2_y = 835;
 inline constexpr double key_row3_y = 930;
 inline constexpr double key_row4_y = 1025;
+inline constexpr double key_height = 80;  // every key's art (the manifest's)
+inline constexpr double keys_bottom = key_row4_y + key_height;
 inline constexpr int key_count = 29;
 inline constexpr std::array<KeySpot, key_count> key_table{{
     {KeyKind::letter, 'Q', 18, key_row1_y},  {KeyKind::letter, 'W', 96, key_row1_y},
@@ -91,6 +93,16 @@ inline constexpr double keyboard_panel_alpha = 0.5;
 // A held key's enlarged copy: twice the key's size, its top edge this far above the key.
 inline constexpr double key_preview_scale = 2;
 inline constexpr double key_preview_rise = 170;
+
+// --- what stays above the bottom bar --------------------------------------------------------
+// The keyboard and the verdict keep this far above the bar's top edge (Globals::bar_top): with
+// a banner placed the bar stands higher, and on shapes where the layout meets the display's
+// bottom edge (landscape, tablets) it would lie over the lower keys and the verdict. Without a
+// banner the bar's top is at least 1145 (80 above a bottom edge of 1280 or lower, its art 55
+// above its centre), so the keys (bottom 1105) and the verdict keep their places.
+inline constexpr double bar_clearance = 20;
+// A verdict that must rise stays at least this far below the heart's art.
+inline constexpr double verdict_below_heart = 10;
 
 // --- the heart --------------------------------------------------------------------------------
 // The faces and the fill image are 300 x 240 with their origin at (130, 120): the fill's left

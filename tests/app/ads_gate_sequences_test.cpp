@@ -121,10 +121,10 @@ class Sequence {
     note("names");
     w_.tap(his_field);
     type(names[pick(3)]);
-    w_.tap(ok_key);
+    w_.tap_ok();
     w_.tap(her_field);
     type(names[pick(3)]);
-    w_.tap(ok_key);
+    w_.tap_ok();
     check(false);
   }
   void type(const std::string& text) {

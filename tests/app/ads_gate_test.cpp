@@ -110,7 +110,7 @@ TEST(AdsGate, AdvertFaceOnlyWhileReadyAndAnAdvertIsReady) {
   EXPECT_TRUE(w.heart()->face_is("sprite7"));
 }
 
-TEST(AdsGate, RewardedVideoIsPreferredAndWatchedStartsTheCalculation) {
+TEST(AdsGate, RewardedVideoIsPreferredAndItsCalculationCountsUpOnceClosed) {
   AdsWorld w("ads-rewarded", AdsMode::test);
   w.names_then_tap_at(rewarded_frame + 1);
   EXPECT_EQ(w.host.ad_network.showing(), "rewarded");
@@ -119,17 +119,24 @@ TEST(AdsGate, RewardedVideoIsPreferredAndWatchedStartsTheCalculation) {
   EXPECT_EQ(w.heart()->calculating, 0);
   EXPECT_EQ(w.heart()->ready, 1);
   // The rest of the video (300 steps from the show, which came with the tap's release).
-  w.steps(TestAdNetwork::video_length - 100 - 2);
-  EXPECT_EQ(w.heart()->calculating, 0);
-  w.steps(2);
-  EXPECT_EQ(w.heart()->calculating, 1);
+  w.steps(TestAdNetwork::video_length - 100);
+  EXPECT_THAT(w.gate_lines(), Contains("<!><!><!> HAS BEEN WATCHED !!! GRANT REWARD  "));
+  // Watched: the reward and the cool-down are in, but the heart waits for the video to close,
+  // however long it stays open.
   EXPECT_EQ(w.g().rewarded_displayed, 1);
   EXPECT_EQ(w.ads_timer(), ads_gate::cool_down);
-  EXPECT_THAT(w.gate_lines(), Contains("<!><!><!> HAS BEEN WATCHED !!! GRANT REWARD  "));
-  // Still on screen until closed; the close loads the next rewarded video.
+  w.steps(200);
+  EXPECT_EQ(w.heart()->calculating, 0);
+  EXPECT_EQ(w.heart()->curr_val, 0);
   EXPECT_EQ(w.host.ad_network.showing(), "rewarded");
+  // Closed: the count-up begins where it is seen; the close loads the next rewarded video.
   w.tap_close();
   EXPECT_EQ(w.host.ad_network.showing(), "");
+  EXPECT_EQ(w.heart()->calculating, 1);
+  EXPECT_EQ(w.heart()->max_val, 56);
+  w.steps(1);
+  EXPECT_GT(w.heart()->curr_val, 0);
+  EXPECT_LT(w.heart()->curr_val, 56);
   EXPECT_EQ(w.host.ad_network.rewarded_status(), "Loading");
   w.steps(100);
   EXPECT_EQ(w.heart()->created, 1);
@@ -138,7 +145,7 @@ TEST(AdsGate, RewardedVideoIsPreferredAndWatchedStartsTheCalculation) {
   EXPECT_THAT(
       w.gate_lines(),
       ElementsAre("<!><!><!> Banner załadowany  ", "<!><!><!> Banner załadowany OK  ",
-                  "<!><!><!> debug  0  800  711  1280  111  1280  800  1280  800  ",
+                  "<!><!><!> debug  0  800  800  1280  125  1280  800  1280  800  ",
                   "<!><!><!> interstitial loaded  ", "<!><!><!> Rewarded loaded  ",
                   "<!><!><!> Rewarded add is opened  ", "<!><!><!> Rewarded add is started  ",
                   "<!><!><!> HAS BEEN WATCHED !!! GRANT REWARD  ",
@@ -401,17 +408,18 @@ TEST(AdsBanner, TestBannerLoadsAfter30StepsAndStandsOnTheBottomEdge) {
   w.steps_to(banner_frame);
   EXPECT_EQ(w.host.ad_network.placed_banner(), std::nullopt);
   w.steps(1);
-  // 320 x 50 units of 800 / 360 pixels, in whole pixels, centred on the bottom edge.
+  // The display's whole width, 800 * 50 / 320 = 125 pixels high (within 50 dp of 800 / 360
+  // pixels and 15 % of 1280), on the bottom edge.
   const auto b = w.host.ad_network.placed_banner();
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->w, 711);
-  EXPECT_EQ(b->h, 111);
-  EXPECT_EQ(b->x, 44.5);
-  EXPECT_EQ(b->y, 1280 - 111);
-  EXPECT_EQ(w.g().banner_height, 111);
+  EXPECT_EQ(b->w, 800);
+  EXPECT_EQ(b->h, 125);
+  EXPECT_EQ(b->x, 0);
+  EXPECT_EQ(b->y, 1280 - 125);
+  EXPECT_EQ(w.g().banner_height, 125);
   EXPECT_THAT(w.gate_lines(),
               ElementsAre("<!><!><!> Banner załadowany  ", "<!><!><!> Banner załadowany OK  ",
-                          "<!><!><!> debug  0  800  711  1280  111  1280  800  1280  800  "));
+                          "<!><!><!> debug  0  800  800  1280  125  1280  800  1280  800  "));
 }
 
 TEST(AdsBanner, ButtonsCreatedAfterTheBannerStandAboveIt) {

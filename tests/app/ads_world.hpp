@@ -18,6 +18,7 @@
 #include "shell_fixture.hpp"
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
+#include "ui/ok.hpp"
 
 namespace heartfill::testing {
 
@@ -55,19 +56,31 @@ struct AdsWorld : AppRun {
     ASSERT_TRUE(close) << "no advert is open";
     tap(close->x + close->w / 2, close->y + close->h / 2);
   }
+  // One key at a time, each found just before its tap: the banner may come in while typing
+  // and lift the keyboard.
   void type(const std::string& text) {
-    std::string why;
-    auto points = make_script_hooks(*rt).type_points(text, why);
-    ASSERT_TRUE(points) << why;
-    for (auto [x, y] : *points) tap(x, y);
+    for (char c : text) {
+      std::string why;
+      auto points = make_script_hooks(*rt).type_points(std::string(1, c), why);
+      ASSERT_TRUE(points) << why;
+      for (auto [x, y] : *points) tap(x, y);
+    }
+  }
+  // The open keyboard's OK key, wherever the keyboard stands (above a raised bar it is lifted).
+  void tap_ok() {
+    const o_ok* ok = rt->first<o_ok>();
+    ASSERT_NE(ok, nullptr) << "no keyboard is open";
+    const SpriteInfo* art = rt->sprites().get(ok->sprite_index);
+    ASSERT_NE(art, nullptr);
+    tap(ok->x - art->xorigin + art->width / 2, ok->y - art->yorigin + art->height / 2);
   }
   void enter_names(const std::string& his, const std::string& her) {
     tap(his_field);
     type(his);
-    tap(ok_key);
+    tap_ok();
     tap(her_field);
     type(her);
-    tap(ok_key);
+    tap_ok();
   }
   // The main screen, ROMEO and JULIET entered, then a tap on the heart in frame `frame`.
   void names_then_tap_at(std::uint64_t frame) {

@@ -109,7 +109,11 @@ TEST(StateLine, DescribesTheMainScreen) {
       "\"bounds\":{\"bLeftX\":0,\"bRightX\":800,\"bUpY\":-71,\"bDownY\":1351},\"rate\":null,"
       "\"question\":null,\"ads\":{\"mode\":\"none\",\"banner\":null,\"showing\":null,"
       "\"interstitial\":\"Not loaded\",\"rewarded\":\"Not loaded\",\"timer\":null},"
-      "\"bar_y\":null,\"house\":null,\"dialog\":null}";
+      "\"bar_y\":null,\"house\":null,"
+      // One line of 42 characters of the headless host's 10-unit font, centred on the text
+      // column, 400 below the heart (560): no bar lifts it.
+      "\"verdict_box\":{\"x\":190,\"y\":960,\"width\":420,\"height\":20},"
+      "\"keyboard_box\":null,\"bar_box\":null,\"dialog\":null}";
   EXPECT_EQ(line, expected_start);
 }
 

@@ -340,6 +340,61 @@ TEST(HouseAdvert, TheServerNamingThisAppGivesWayToAFreshOverlay) {
             std::vector<std::string>{android_page + std::string(build::android_package) + "%0A"});
 }
 
+// A server that names this app in every slot: the overlay gives way three times in a row (four
+// pictures and four id requests in all), then gives up for this entry of the main screen and
+// says so; nothing more is asked for and nothing is shown.
+TEST(HouseAdvert, GivingWayEndsAfterThreeReplacementsInARow) {
+  HouseWorld w;
+  const std::string self = build::android_package;
+  for (int overlay = 0; overlay < 4; ++overlay) {
+    SCOPED_TRACE("overlay " + std::to_string(overlay));
+    ASSERT_TRUE(w.house());
+    w.picture(200, 350);
+    w.reply(self);
+  }
+  EXPECT_EQ(w.rt.count<o_HOUSE_APP>(), 0);
+  EXPECT_EQ(w.host.image_calls.size(), 4u);
+  EXPECT_EQ(w.host.http_calls.size(), 4u);
+  EXPECT_EQ(std::count(w.host.log_lines.begin(), w.host.log_lines.end(), "The same app recreate"),
+            3);
+  EXPECT_TRUE(w.logged(
+      "House ad: the promotion server named this app 4 times in a row; no house advert until "
+      "the main screen opens again"));
+  for (int i = 0; i < 100; ++i) w.rt.step();
+  EXPECT_EQ(w.host.image_calls.size(), 4u);
+  EXPECT_EQ(w.host.http_calls.size(), 4u);
+  EXPECT_TRUE(w.others_active());
+}
+
+// While the advert is shown the app's last frame stays under its backdrop: the elements below
+// neither step nor draw, but what they drew last is drawn first, then the overlay over it; once
+// the advert is closed they draw themselves again.
+TEST(HouseAdvert, TheAppsLastFrameStaysUnderTheShownAdvert) {
+  HouseWorld w;
+  const SpriteId counter_art = w.counter()->sprite_index;
+  ASSERT_NE(counter_art, no_sprite);
+  w.show();
+  ASSERT_EQ(w.the_house().phase(), "shown");
+  ASSERT_FALSE(w.others_active());
+  w.rt.step();
+  const auto& commands = w.host.last_frame().commands;
+  const auto counter = std::find_if(commands.begin(), commands.end(), [&](const DrawCmd& c) {
+    return c.kind == DrawCmd::Kind::sprite && c.sprite == counter_art;
+  });
+  const auto backdrop = std::find_if(commands.begin(), commands.end(), [](const DrawCmd& c) {
+    return c.kind == DrawCmd::Kind::rect && c.alpha == house::backdrop_alpha;
+  });
+  ASSERT_NE(counter, commands.end());
+  ASSERT_NE(backdrop, commands.end());
+  EXPECT_LT(counter - commands.begin(), backdrop - commands.begin());
+  // The overlay's own drawing is there once, over the kept frame.
+  EXPECT_EQ(w.drawn(DrawCmd::Kind::rect).size(), 1u);
+  w.press(300, 400);
+  ASSERT_TRUE(w.others_active());
+  EXPECT_TRUE(w.drawn_sprite(counter_art));
+  EXPECT_TRUE(w.drawn(DrawCmd::Kind::rect).empty());
+}
+
 TEST(HouseAdvert, ThePictureFillsTheLayoutLessItsMarginAndGrowsInCentred) {
   HouseWorld w;  // 600 x 900
   w.picture(200, 350);

@@ -140,6 +140,29 @@ TEST_F(Bar, NothingReactsWhileTheKeyboardIsOpen) {
   EXPECT_EQ(run->rt->first<VOKo_rate>()->clicked, 0);
 }
 
+// A tap pressed while typing was under way is the keyboard's, even when the keyboard closes
+// before its release (the heart's calculation closes it too): the button under the release
+// does nothing.
+TEST_F(Bar, ATapPressedWhileTypingDoesNothingAfterTheKeyboardCloses) {
+  auto run = start();
+  tap<o_text_field_his>(*run);
+  ASSERT_TRUE(run->rt->exists<o_keyboard>());
+  const o_language_button* language = run->rt->first<o_language_button>();
+  ASSERT_NE(language, nullptr);
+  double wx = 0, wy = 0;
+  run->rt->layout_to_window(language->x, language->y, wx, wy);
+  run->host.press(wx, wy);
+  run->steps(1);
+  run->rt->first<o_center_heart>()->start_calculation();
+  ASSERT_FALSE(run->rt->exists<o_keyboard>());
+  run->host.release(wx, wy);
+  run->steps(1);
+  EXPECT_EQ(run->g().language, 0);
+  // The next tap, pressed with no keyboard open, is the button's.
+  tap<o_language_button>(*run);
+  EXPECT_EQ(run->g().language, 3);
+}
+
 TEST(LanguageCycle, NextRow) {
   const int next[12] = {3, 3, 3, 4, 7, 7, 7, 8, 9, 10, 11, 0};
   for (int row = 0; row < 12; ++row) EXPECT_EQ(next_language(row), next[row]) << row;

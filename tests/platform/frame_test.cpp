@@ -1,6 +1,8 @@
 // The frame: phase order, timers, creation and removal during phases, input dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime_fixture.hpp"
 
 namespace heartfill::testing {
@@ -231,6 +233,99 @@ TEST(Input, AnElementThatCatchesTapsHidesWhatLiesBeneath) {
   w.host.press(350, 50);
   EXPECT_THAT(w.step(), ElementsAre("beside:pressed", "above:left", "shield:left", "below:step",
                                     "shield:step", "above:step", "beside:step"));
+}
+
+// A press that claims its tap for a kind (the keyboard's keys) keeps the press from the
+// elements below of other kinds, and its release reaches only elements of that kind: sliding
+// onto another of them acts there, sliding off onto another kind acts nowhere. Released
+// anywhere still reaches all. The next press is everyone's again.
+class Claimer : public Recorder {
+ public:
+  HF_KIND(claimer, Recorder)
+  using Recorder::Recorder;
+  void on_tap_pressed() override {
+    Recorder::on_tap_pressed();
+    rt().claim_tap<Claimer>();
+  }
+};
+
+TEST(Input, APressClaimsItsTapForAKind) {
+  World w("claim-tap");
+  w.add("under", 0, 0, 10, "square").image_xscale = 3;  // x 0 to 300, beneath both keys
+  w.add("beside", 0, 200, 10, "square");                // alone, below them
+  auto& key = w.rt.create<Claimer>(0, 0, 1, &w.journal, "key");
+  key.sprite_index = w.rt.sprite("square");
+  auto& other = w.rt.create<Claimer>(200, 0, 1, &w.journal, "other");
+  other.sprite_index = w.rt.sprite("square");
+  const Journal everyone_released = {"under:global_released", "beside:global_released",
+                                     "key:global_released", "other:global_released"};
+  auto tap = [&](double px, double py, double rx, double ry) {
+    w.host.press(px, py);
+    Journal got = w.step();
+    w.host.release(rx, ry);
+    for (const auto& e : w.step()) got.push_back(e);
+    Journal out;
+    for (const auto& e : got)
+      if (e.find(":step") == std::string::npos && e.find(":left") == std::string::npos)
+        out.push_back(e);
+    return out;
+  };
+  auto then = [&](Journal first) {
+    first.insert(first.end(), everyone_released.begin(), everyone_released.end());
+    return first;
+  };
+  // Slid from one key onto the other: the other acts; what lies beneath never hears of it.
+  EXPECT_EQ(tap(50, 50, 250, 50), then({"key:pressed", "other:released"}));
+  // Slid off the keys onto another kind: no one acts on the release.
+  EXPECT_EQ(tap(50, 50, 150, 50), then({"key:pressed"}));
+  // A press on another kind claims nothing: its tap is its own as ever.
+  EXPECT_EQ(tap(50, 250, 50, 250), then({"beside:pressed", "beside:released"}));
+}
+
+// One tap, one action: an element that its own release removes ends the tap there; what lay
+// under it gets no release over it, though every element still gets the release anywhere. An
+// element that stays (or one removed by another's release) leaves the tap to those below.
+class GoneOnRelease : public Recorder {
+ public:
+  HF_KIND(gone_on_release, Recorder)
+  using Recorder::Recorder;
+  Element* also = nullptr;  // removed with it, when set
+  bool self = true;         // whether it removes itself
+  void on_tap_released() override {
+    Recorder::on_tap_released();
+    if (also) rt().destroy(*also);
+    if (self) rt().destroy(*this);
+  }
+};
+
+TEST(Input, AnElementRemovedByItsOwnReleaseEndsTheTap) {
+  for (const bool self : {true, false}) {
+    SCOPED_TRACE(self ? "removes itself" : "stays");
+    World w("gone-on-release");
+    w.add("low", 0, 0, 10, "square");
+    auto& top = w.rt.create<GoneOnRelease>(0, 0, 1, &w.journal, "top");
+    top.sprite_index = w.rt.sprite("square");
+    top.self = self;
+    w.host.press(50, 50);
+    w.step();
+    w.host.release(50, 50);
+    const Journal got = w.step();
+    EXPECT_THAT(got, ::testing::Contains("top:released"));
+    EXPECT_EQ(std::count(got.begin(), got.end(), "low:released"), self ? 0 : 1);
+    EXPECT_THAT(got, ::testing::Contains("low:global_released"));
+  }
+  // Removing another element on the way is no end of the tap for those that remain.
+  World w("gone-other");
+  Recorder& mid = w.add("mid", 0, 0, 5, "square");
+  w.add("low", 0, 0, 10, "square");
+  auto& top = w.rt.create<GoneOnRelease>(0, 0, 1, &w.journal, "top");
+  top.sprite_index = w.rt.sprite("square");
+  top.self = false;
+  top.also = &mid;
+  w.host.press(50, 50);
+  w.step();
+  w.host.release(50, 50);
+  EXPECT_THAT(w.step(), ::testing::IsSupersetOf({"top:released", "mid:destroy", "low:released"}));
 }
 
 TEST(Input, EqualDepthPutsTheLaterCreatedOnTop) {

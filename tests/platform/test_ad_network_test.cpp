@@ -45,13 +45,13 @@ TEST(TestAdNetwork, TestModeLoadsEachKindAfterItsDelay) {
   n.steps(29);
   EXPECT_THAT(n.reports, IsEmpty());
   n.steps(1);
-  // 320 x 50 units of 720 / 360 pixels.
-  EXPECT_THAT(n.reports, ElementsAre("banner_load loaded=1 width=640 height=100"));
+  // An anchored banner: the display's width, 720 * 50 / 320 = 112.5 high, in whole pixels.
+  EXPECT_THAT(n.reports, ElementsAre("banner_load loaded=1 width=720 height=113"));
   // Placed only once moved.
   EXPECT_EQ(n.net.placed_banner(), std::nullopt);
-  n.net.move_banner(40, 1180);
+  n.net.move_banner(0, 1167);
   ASSERT_TRUE(n.net.placed_banner());
-  EXPECT_EQ(n.net.placed_banner()->y, 1180);
+  EXPECT_EQ(n.net.placed_banner()->y, 1167);
   n.steps(59);
   EXPECT_NE(n.net.interstitial_status(), "Ready");
   n.steps(1);
@@ -59,8 +59,27 @@ TEST(TestAdNetwork, TestModeLoadsEachKindAfterItsDelay) {
   EXPECT_NE(n.net.rewarded_status(), "Ready");
   n.steps(30);
   EXPECT_EQ(n.net.rewarded_status(), "Ready");
-  EXPECT_THAT(n.reports, ElementsAre("banner_load loaded=1 width=640 height=100",
+  EXPECT_THAT(n.reports, ElementsAre("banner_load loaded=1 width=720 height=113",
                                      "interstitial_loaded", "rewardedvideo_adloaded"));
+}
+
+// The anchored banner's rule on displays that meet each of its bounds (a dp is the shorter
+// side / 360, never less than a pixel).
+TEST(TestAdNetwork, TheBannerIsSizedAsAnAnchoredAdaptiveBanner) {
+  struct Case {
+    Size display;
+    Size banner;
+    const char* why;
+  };
+  for (const Case& c : {
+           Case{{720, 1280}, {720, 113}, "a phone: its width, 50 per 320 of it"},
+           Case{{320, 480}, {320, 50}, "a dp of one pixel: 320 x 50"},
+           Case{{1366, 768}, {1366, 115}, "landscape: 15 % of the height, not 213"},
+           Case{{3440, 1440}, {2912, 216}, "728 dp wide at most, then 15 % of the height"},
+           Case{{1920, 300}, {728, 50}, "too short for 50 dp in 15 %: 50 dp all the same"},
+       }) {
+    EXPECT_EQ(anchored_banner_size(c.display), c.banner) << c.why;
+  }
 }
 
 TEST(TestAdNetwork, FailModeFailsEveryLoadAndTheInterstitialSilently) {

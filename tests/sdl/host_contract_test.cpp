@@ -4,6 +4,7 @@
 // takes the same path as the system's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/headless/headless_host.hpp"
@@ -23,6 +24,7 @@ struct HeadlessSide {
   HeadlessSide() : dir("contract"), host(dir.path()) { host.set_ads_mode(AdsMode::test); }
   Host& get() { return host; }
   TestAdNetwork& network() { return host.ad_network; }
+  const std::vector<std::string>& log() const { return host.log_lines; }
   void attach(Runtime&) {}
   TempDir dir;
   HeadlessHost host;
@@ -33,6 +35,7 @@ struct OffscreenSdlSide {
   OffscreenSdlSide() : assets(Art{{"white.svg", white_svg}}), sdl(assets.str()) {}
   Host& get() { return *sdl.host; }
   TestAdNetwork& network() { return sdl.host->ad_network(); }
+  const std::vector<std::string>& log() const { return sdl.log; }
   void attach(Runtime& rt) { sdl.host->attach(rt); }
   TestAssets assets;
   OffscreenHost sdl;
@@ -321,6 +324,49 @@ TYPED_TEST(HostContract, AShownAdvertTakesEveryTapAndKeyAndClosesByItsButton) {
   EXPECT_TRUE(closed_event);
   this->tap(beside_the_panel);
   EXPECT_EQ(this->app->presses, 1);
+}
+
+// The placed banner is drawn by the host over the app: a tap on it is the banner's (the test
+// network logs a click) and nothing of it reaches the app beneath, a press that began on it
+// stays its own wherever it is released, and a press off it is the app's even when released
+// on the banner.
+TYPED_TEST(HostContract, ATapOnThePlacedBannerIsTheBannersAndNeverTheApps) {
+  TestAdNetwork& network = this->side.network();
+  network.add_banner("unit", ads::banner_code);
+  for (int i = 0; i < TestAdNetwork::banner_delay; ++i) this->rt->step();
+  const Size display = this->host().display_size();
+  const Size size = anchored_banner_size(display);
+  network.move_banner((display.w - size.w) / 2, display.h - size.h);
+  const auto banner = network.placed_banner();
+  ASSERT_TRUE(banner);
+  const double bx = banner->x + banner->w / 2, by = banner->y + banner->h / 2;
+  auto clicks = [&] {
+    return std::count(this->side.log().begin(), this->side.log().end(),
+                      "ads: the test banner was clicked; a test banner opens no page");
+  };
+  auto at = [&](InputEvent::Type type, double x, double y) {
+    this->host().inject({type, x, y, 0});
+    this->rt->step();
+  };
+
+  at(InputEvent::Type::press, bx, by);
+  at(InputEvent::Type::release, bx, by);
+  EXPECT_EQ(clicks(), 1);
+  EXPECT_EQ(this->app->presses, 0);
+  EXPECT_EQ(this->app->releases, 0);
+
+  // Pressed on the banner, released above it: no click, and still nothing for the app.
+  at(InputEvent::Type::press, bx, by);
+  at(InputEvent::Type::release, bx, banner->y - 50);
+  EXPECT_EQ(clicks(), 1);
+  EXPECT_EQ(this->app->releases, 0);
+
+  // Pressed above the banner, released on it: the app's tap.
+  at(InputEvent::Type::press, bx, banner->y - 50);
+  at(InputEvent::Type::release, bx, by);
+  EXPECT_EQ(clicks(), 1);
+  EXPECT_EQ(this->app->presses, 1);
+  EXPECT_EQ(this->app->releases, 1);
 }
 
 // --- what each host shows -----------------------------------------------------------------

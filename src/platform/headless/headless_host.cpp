@@ -25,7 +25,7 @@ double FixedMetrics::line_height(FontId font) {
 HeadlessHost::HeadlessHost(std::filesystem::path storage_dir, std::shared_ptr<FileOps> file_ops)
     : ad_network(
           AdsMode::none, [this](AsyncRecord r) { post(AsyncKind::ads, std::move(r)); },
-          [this] { return display; }),
+          [this] { return display; }, [this](const std::string& line) { log(line); }),
       storage_(std::make_unique<FolderStorage>(
           std::move(storage_dir), [this](const std::string& line) { log(line); },
           file_ops ? std::move(file_ops) : std::make_shared<FileOps>())) {}
@@ -33,7 +33,7 @@ HeadlessHost::HeadlessHost(std::filesystem::path storage_dir, std::shared_ptr<Fi
 void HeadlessHost::set_ads_mode(AdsMode mode) {
   ad_network = TestAdNetwork(
       mode, [this](AsyncRecord r) { post(AsyncKind::ads, std::move(r)); },
-      [this] { return display; });
+      [this] { return display; }, [this](const std::string& line) { log(line); });
 }
 
 HeadlessHost::~HeadlessHost() = default;

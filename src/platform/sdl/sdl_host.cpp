@@ -677,7 +677,7 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   m.ad_net = std::make_unique<TestAdNetwork>(
       options.ads,
       [impl](AsyncRecord r) { impl->pending.emplace_back(AsyncKind::ads, std::move(r)); },
-      [impl] { return impl->display; });
+      [impl] { return impl->display; }, sink);
   m.start_counter = SDL_GetPerformanceCounter();
   return host;
 }
