@@ -1,9 +1,11 @@
 #include "app/monkey.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "platform/sprites.hpp"
 #include "shell/bar_button.hpp"
 #include "shell/init.hpp"
+#include "shell/rate_init.hpp"
 #include "state/globals.hpp"
 #include "ui/center_heart.hpp"
 #include "ui/dialog_window.hpp"
@@ -137,6 +140,53 @@ std::optional<std::string> check_ads(Runtime& rt, const Globals& g) {
   return std::nullopt;
 }
 
+// The seven values as the app holds them, read where they live (not through the app's own
+// saving code, so that a fault there shows); nothing while no rate-prompt holder is there. The
+// holder is found deactivated too (an overlay deactivates it with the rest).
+std::optional<core::SettingsValues> held_settings(Runtime& rt) {
+  const VOKo_rate_init* rate = nullptr;
+  for (const Element* e : rt.all_elements())
+    if (!rate) rate = dynamic_cast<const VOKo_rate_init*>(e);
+  if (!rate) return std::nullopt;
+  const Globals& g = globals(rt);
+  core::SettingsValues v;
+  v.playerName = g.playerName;
+  v.rate_enabled = rate->rate_enabled;
+  v.rate_count = rate->rate_count;
+  v.music = g.music;
+  v.sound = g.sound;
+  v.highScore = g.highScore;
+  v.language = g.language;
+  return v;
+}
+
+std::string values_text(const core::SettingsValues& v) {
+  return "(name \"" + escape_control(v.playerName) + "\", rate_enabled " +
+         core::number_to_text(v.rate_enabled) + ", rate_count " +
+         core::number_to_text(v.rate_count) + ", music " + core::number_to_text(v.music) +
+         ", sound " + core::number_to_text(v.sound) + ", highScore " +
+         core::number_to_text(v.highScore) + ", language " + core::number_to_text(v.language) + ")";
+}
+
+// A settings file's content as the app writes it: whole, and exactly the encoding of the values
+// it holds (a value the reader would bring into range, such as language 99, is not). Its values
+// go to `values`; otherwise the breach.
+std::optional<std::string> read_as_written(const std::string& content,
+                                           core::SettingsValues& values) {
+  const core::SettingsReading reading = core::read_settings(content, {});
+  if (!reading.whole)
+    return "the settings file does not decode whole: \"" + escape_control(content) + "\"";
+  if (core::encode_settings(reading.values) != content) {
+    return "the settings file \"" + escape_control(content) +
+           "\" is not as the app writes its values " + values_text(reading.values);
+  }
+  values = reading.values;
+  return std::nullopt;
+}
+
+// The settings file once every write handed over is done (the storage's read waits for them):
+// absent, or as the app writes it and holding the values the app holds. A file the app could
+// not take at its start is left out until the app writes its own.
 std::optional<std::string> check_settings_file(Runtime& rt, const Globals& g) {
   const StoredFile file =
       rt.host().storage().read_bounded(g.saveFileName, core::settings_max_bytes);
@@ -150,21 +200,33 @@ std::optional<std::string> check_settings_file(Runtime& rt, const Globals& g) {
     case StoredFile::Status::ok:
       break;
   }
-  if (core::read_settings(file.content, {}).whole) return std::nullopt;
-  return "the settings file does not decode whole: \"" + escape_control(file.content) + "\"";
+  core::SettingsValues in_file;
+  if (auto breach = read_as_written(file.content, in_file)) return breach;
+  if (g.settings_file != Globals::SettingsFile::readable) return std::nullopt;
+  const std::optional<core::SettingsValues> held = held_settings(rt);
+  if (held && *held != in_file) {
+    return "once every write is done the settings file holds " + values_text(in_file) +
+           ", but the app holds " + values_text(*held);
+  }
+  return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> check_invariants(Runtime& rt) {
+// Every invariant but the settings file's.
+std::optional<std::string> check_app_invariants(Runtime& rt) {
   const Globals& g = globals(rt);
   if (auto b = check_heart(rt, g)) return b;
   if (auto b = check_name(rt.first<o_text_field_his>())) return b;
   if (auto b = check_name(rt.first<o_text_field_her>())) return b;
   if (auto b = check_overlays(rt)) return b;
   if (auto b = check_bar(rt, g)) return b;
-  if (auto b = check_ads(rt, g)) return b;
-  return check_settings_file(rt, g);
+  return check_ads(rt, g);
+}
+
+}  // namespace
+
+std::optional<std::string> check_invariants(Runtime& rt) {
+  if (auto b = check_app_invariants(rt)) return b;
+  return check_settings_file(rt, globals(rt));
 }
 
 namespace {
@@ -175,30 +237,48 @@ constexpr std::array<Size, 7> display_shapes = {Size{720, 1280}, Size{1080, 2520
                                                 Size{480, 800},  Size{800, 1280},  Size{1080, 1920},
                                                 Size{360, 640}};
 
-// The kinds a `tap KIND` may aim at: every control of the main screen and its overlays.
-constexpr std::array<std::string_view, 18> tap_kinds = {"o_text_field_his",
-                                                        "o_text_field_her",
-                                                        "o_center_heart",
-                                                        "o_language_button",
-                                                        "VOKo_facebook",
-                                                        "o_twitter_button",
-                                                        "VOKo_publisher",
-                                                        "VOKo_rate",
-                                                        "o_share_button",
-                                                        "o_calldorado_settings",
-                                                        "VOKo_dialog_close",
-                                                        "o_privacy_link",
-                                                        "o_licences_link",
-                                                        "o_ok",
-                                                        "o_back",
-                                                        "o_space",
-                                                        "o_letter",
-                                                        "VOKo_menu"};
+// Every control of the main screen and its overlays, by kind: `tap KIND` presses the middle of
+// the first one's sprite (the house advert's, once it shows, is its close cross). A control
+// added to the app is a line added here.
+constexpr std::string_view tap_kinds[] = {
+    "o_text_field_his",
+    "o_text_field_her",
+    "o_center_heart",
+    "o_language_button",
+    "VOKo_facebook",
+    "o_twitter_button",
+    "VOKo_publisher",
+    "VOKo_rate",
+    "o_share_button",
+    "o_calldorado_settings",
+    "VOKo_dialog_close",
+    "o_privacy_link",
+    "o_licences_link",
+    "o_ok",
+    "o_back",
+    "o_space",
+    "o_letter",
+    "VOKo_menu",
+    "o_HOUSE_APP",
+};
+
+// Every button of the host's panels, and the script line that presses it.
+struct PanelButton {
+  std::string_view name;
+  std::string_view line;
+};
+constexpr PanelButton panel_buttons[] = {
+    {"yes", "answer yes"},
+    {"no", "answer no"},
+    {"close", "ad close"},
+};
 
 // No server listens on port 1 of the loopback address: every request is refused.
 constexpr const char* closed_promo_port = "http://127.0.0.1:1/app_promo/";
 
+// What the on-screen keyboard types: its whole alphabet and the blank.
 constexpr std::string_view typeable = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+constexpr std::string_view alphabet = typeable.substr(0, 26);
 
 // Layout points over the layout (800 x 1280) and up to 200 units beyond each edge.
 constexpr double reach_min_x = -200, reach_max_x = 1000;
@@ -207,6 +287,10 @@ constexpr double reach_min_y = -200, reach_max_y = 1480;
 constexpr int restart_one_in = 400;      // events; besides every end of the app
 constexpr int fresh_storage_one_in = 4;  // runs that start as a first start
 constexpr int love_test_one_in = 60;     // events that begin a planned love test
+constexpr int name_edit_one_in = 40;     // events that begin a planned name edit
+constexpr int settle_one_in = 8;         // steps that wait for the settings writes, besides
+                                         // each line's end
+constexpr std::size_t held_kept = 64;    // the app's values kept since the writes last settled
 constexpr std::size_t log_kept = 40;     // lines of the app's log shown with a breach
 
 // splitmix64: a run's seed from the monkey's seed and the run's number.
@@ -216,6 +300,13 @@ std::uint64_t mix(std::uint64_t x) {
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
   return x ^ (x >> 31);
 }
+
+// What a name edit must leave in its field.
+struct NameExpectation {
+  bool his = true;
+  std::string text;
+  std::string how;  // the edit, described
+};
 
 class Monkey {
  public:
@@ -231,6 +322,8 @@ class Monkey {
         if (!start_run()) return 1;
       }
       const std::string line = next_line(*app_->rt);
+      const std::optional<NameExpectation> expected = std::move(expected_);
+      expected_.reset();
       Script script;
       if (auto error = parse_script(line + "\n", script, type_check)) {
         err_ << "monkey: made a line the script format refuses: " << line << ": " << error->message
@@ -251,6 +344,9 @@ class Monkey {
         breach_ = "the line \"" + line + "\" failed: " + why;
         breach_step_ = app_->rt->frame();
       }
+      if (expected && !plan_disturbed_) note(check_name_edit(*app_->rt, *expected));
+      // At each line's end the settings writes settle, and the file must hold the truth.
+      if (!breach_) note(settled_check(*app_->rt));
       if (breach_) return report();
     }
     out_ << figures_line() << "\n";
@@ -264,6 +360,7 @@ class Monkey {
     app_.reset();
     lines_.clear();
     planned_.clear();
+    expected_.reset();
     ++figures_.runs;
     launch_now_.display = options_.display ? *options_.display : pick_display();
     launch_now_.seed = mix(options_.seed + static_cast<std::uint64_t>(figures_.runs));
@@ -274,6 +371,7 @@ class Monkey {
     launch_now_.promo = pick_promo();
     launch_now_.settings.reset();
     if (chance(fresh_storage_one_in)) {
+      ++figures_.first_starts;
       // A fresh install, or one with a history: some starts counted, any language.
       core::SettingsValues v;
       v.rate_count = between(0, 3);
@@ -294,7 +392,15 @@ class Monkey {
                                                                core::settings_max_bytes);
     settings_at_start_ =
         file.status == StoredFile::Status::ok ? escape_control(file.content) : "(none)";
+    note(settled_check(*app_->rt));
     return true;
+  }
+
+  // The first breach found stays the one reported.
+  void note(std::optional<std::string> breach) {
+    if (!breach || breach_) return;
+    breach_ = std::move(breach);
+    breach_step_ = app_->rt->frame();
   }
 
   void step() {
@@ -315,12 +421,70 @@ class Monkey {
     result_shown_ = result;
     question_open_ = question;
     advert_shown_ = advert;
+    plan_disturbed_ = plan_disturbed_ || overlay_shown(rt);
     if (breach_) return;
     figures_.checks += invariant_count;
-    if (auto b = check_invariants(rt)) {
-      breach_ = *b;
-      breach_step_ = rt.frame();
+    std::optional<std::string> b = check_app_invariants(rt);
+    // Mostly the settings file as it stands, a write perhaps under way; now and then once the
+    // writes have settled.
+    if (!b) b = chance(settle_one_in) ? settled_check(rt) : in_flight_check(rt);
+    note(std::move(b));
+  }
+
+  // Whether an overlay may take taps meant for the main screen: the dialog panel, a host panel,
+  // or the house advert from its grow-in on (the press that ends the grow-in is the advert's).
+  static bool overlay_shown(Runtime& rt) {
+    const o_HOUSE_APP* house = rt.first<o_HOUSE_APP>();
+    return rt.exists<VOKo_dialog_window>() || (house && house->displayed == 1) ||
+           rt.host().panels().is_open();
+  }
+
+  // The app's values now, among those the file may hold while a write is under way.
+  void remember_held(Runtime& rt) {
+    const std::optional<core::SettingsValues> held = held_settings(rt);
+    if (!held || std::find(held_since_.begin(), held_since_.end(), *held) != held_since_.end())
+      return;
+    if (held_since_.size() == held_kept) held_since_.erase(held_since_.begin());
+    held_since_.push_back(*held);
+  }
+
+  // The settings file once the writes are done (check_settings_file); what it then holds is the
+  // old state of the writes that follow.
+  std::optional<std::string> settled_check(Runtime& rt) {
+    if (auto breach = check_settings_file(rt, globals(rt))) return breach;
+    const StoredFile file =
+        rt.host().storage().read_bounded(globals(rt).saveFileName, core::settings_max_bytes);
+    settled_file_.reset();
+    if (file.status == StoredFile::Status::ok) settled_file_ = file.content;
+    held_since_.clear();
+    remember_held(rt);
+    return std::nullopt;
+  }
+
+  // The settings file read as it stands, without waiting for the writer: while a write is under
+  // way it may be the old file or a new one, each whole, and a new one holds values the app
+  // has held since the writes last settled.
+  std::optional<std::string> in_flight_check(Runtime& rt) {
+    remember_held(rt);
+    const Globals& g = globals(rt);
+    std::ifstream in(rt.host().storage().path_of(g.saveFileName), std::ios::binary);
+    if (!in) {
+      if (!settled_file_) return std::nullopt;
+      return "the settings file is gone while its writes were under way";
     }
+    std::string content;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (settled_file_ && content == *settled_file_) return std::nullopt;
+    ++figures_.writes_under_way;
+    core::SettingsValues in_file;
+    if (auto breach = read_as_written(content, in_file))
+      return "while a write was under way, " + *breach;
+    if (g.settings_file != Globals::SettingsFile::readable) return std::nullopt;
+    if (std::find(held_since_.begin(), held_since_.end(), in_file) == held_since_.end()) {
+      return "while a write was under way the settings file held " + values_text(in_file) +
+             ", neither its old content nor values the app has held since";
+    }
+    return std::nullopt;
   }
 
   bool stop_requested() const { return options_.stop_signal && options_.stop_signal() != 0; }
@@ -376,21 +540,23 @@ class Monkey {
     return "tap " + std::string(present[static_cast<std::size_t>(between(0, present.size() - 1))]);
   }
 
-  std::string typed() {
+  std::string random_text(int n) {
     std::string text;
-    const int n = between(1, 4);
     for (int i = 0; i < n; ++i)
       text += typeable[static_cast<std::size_t>(between(0, typeable.size() - 1))];
-    return "type " + text;
+    return text;
   }
+
+  std::string typed() { return "type " + random_text(between(1, 4)); }
 
   // Whether a line can run on the app as it shows now (planned lines may no longer fit).
   bool fits(Runtime& rt, const std::string& line) {
     if (line.starts_with("type ")) return rt.exists<o_keyboard>();
-    if (line.starts_with("answer ")) {
-      return rt.host().open_question() && rt.host().panels().button(rt, "yes");
+    for (const PanelButton& button : panel_buttons) {
+      if (line != button.line) continue;
+      if (line.starts_with("answer ") && !rt.host().open_question()) return false;
+      return rt.host().panels().button(rt, button.name).has_value();
     }
-    if (line == "ad close") return rt.host().panels().button(rt, "close").has_value();
     if (line.starts_with("tap o_") || line.starts_with("tap VOKo_")) {
       const Element* e = rt.first_of_kind(std::string_view(line).substr(4));
       return e && rt.sprites().get(e->sprite_index);
@@ -403,25 +569,69 @@ class Monkey {
   void plan_love_test() {
     for (const char* line : {"tap o_text_field_his", "", "tap o_text_field_her", "", "tap o_ok",
                              "wait 2", "tap o_center_heart"}) {
-      planned_.push_back(*line ? std::string(line) : typed());
+      planned_.push_back({*line ? std::string(line) : typed(), {}, false});
     }
     // The count-up closes 5% of the gap a step: about 80 steps to a result.
-    planned_.push_back("wait " + std::to_string(between(60, 120)));
+    planned_.push_back({"wait " + std::to_string(between(60, 120)), {}, false});
+  }
+
+  // A name edited as a user edits one: its field tapped (which empties it), text typed from
+  // the keyboard's whole alphabet (now and then all of it), backspaces from none to one more
+  // than the text has, perhaps more text; the field must then show exactly what is left.
+  void plan_name_edit(Runtime& rt) {
+    const bool his = chance(2);
+    std::string first;
+    if (chance(4)) {
+      first = alphabet;
+      std::shuffle(first.begin(), first.end(), random_);
+    } else {
+      first = random_text(between(1, 12));
+    }
+    const int backspaces = between(0, static_cast<int>(first.size()) + 1);
+    const std::string more = chance(2) ? std::string() : random_text(between(1, 3));
+    NameExpectation expect;
+    expect.his = his;
+    expect.text =
+        first.substr(0, first.size() - std::min<std::size_t>(first.size(), backspaces)) + more;
+    expect.how = "typing \"" + first + "\", " + std::to_string(backspaces) + " backspaces" +
+                 (more.empty() ? std::string() : " and \"" + more + "\"");
+    planned_.push_back({his ? "tap o_text_field_his" : "tap o_text_field_her", {}, true});
+    planned_.push_back({"type " + first, {}, true});
+    for (int i = 0; i < backspaces; ++i) planned_.push_back({"tap o_back", {}, true});
+    if (!more.empty()) planned_.push_back({"type " + more, {}, true});
+    planned_.back().expect = std::move(expect);
+    plan_disturbed_ = overlay_shown(rt);
+  }
+
+  std::optional<std::string> check_name_edit(Runtime& rt, const NameExpectation& e) {
+    const NameField* field = e.his ? static_cast<const NameField*>(rt.first<o_text_field_his>())
+                                   : rt.first<o_text_field_her>();
+    if (!field || field->myTXT == e.text) return std::nullopt;
+    return std::string(field->kind_name()) + " shows \"" + field->myTXT + "\" after " + e.how +
+           ", not \"" + e.text + "\"";
   }
 
   // The next line, from what the app shows now: a line that cannot fail at run time.
   std::string next_line(Runtime& rt) {
     while (!planned_.empty()) {
-      std::string line = std::move(planned_.front());
+      Planned planned = std::move(planned_.front());
       planned_.pop_front();
-      if (fits(rt, line)) return line;
+      if (fits(rt, planned.line)) {
+        expected_ = std::move(planned.expect);
+        return planned.line;
+      }
+      // A name edit is whole or nothing: what it expects holds only for all of its lines.
+      if (planned.edit)
+        while (!planned_.empty() && planned_.front().edit) planned_.pop_front();
     }
     if (chance(love_test_one_in)) plan_love_test();
+    if (planned_.empty() && chance(name_edit_one_in)) plan_name_edit(rt);
+    if (!planned_.empty()) return next_line(rt);
     if (chance(2)) {
-      // What a panel in front of the app asks for: the question's answer, the advert's close.
-      const std::string answer = chance(2) ? "answer yes" : "answer no";
-      if (fits(rt, answer)) return answer;
-      if (chance(3) && fits(rt, "ad close")) return "ad close";
+      // What a panel in front of the app asks for: one of its buttons.
+      const PanelButton& button = panel_buttons[static_cast<std::size_t>(
+          between(0, static_cast<int>(std::size(panel_buttons)) - 1))];
+      if (fits(rt, std::string(button.line))) return std::string(button.line);
     }
     const int roll = between(1, 100);
     if (roll <= 35) {
@@ -445,10 +655,11 @@ class Monkey {
     return "monkey: seed " + std::to_string(options_.seed) + ": " +
            std::to_string(figures_.events) + " events, " + std::to_string(figures_.steps) +
            " steps, " + std::to_string(figures_.checks) + " invariant checks, " +
-           std::to_string(figures_.runs) + " runs, " + std::to_string(figures_.results) +
-           " results, " + std::to_string(figures_.questions) + " questions, " +
-           std::to_string(figures_.adverts) + " adverts, " +
-           std::to_string(figures_.house_adverts) + " house adverts, " +
+           std::to_string(figures_.runs) + " runs, " + std::to_string(figures_.first_starts) +
+           " first starts, " + std::to_string(figures_.results) + " results, " +
+           std::to_string(figures_.questions) + " questions, " + std::to_string(figures_.adverts) +
+           " adverts, " + std::to_string(figures_.house_adverts) + " house adverts, " +
+           std::to_string(figures_.writes_under_way) + " writes seen under way, " +
            std::to_string(figures_.breaches) + " breaches";
   }
 
@@ -485,7 +696,19 @@ class Monkey {
   std::unique_ptr<MonkeyApp> app_;
   MonkeyLaunch launch_now_;
   std::vector<std::string> lines_;  // the script of the current run
-  std::deque<std::string> planned_;
+  // A planned line; the last line of a name edit carries what the field must then show.
+  struct Planned {
+    std::string line;
+    std::optional<NameExpectation> expect;
+    bool edit = false;  // a line of a name edit
+  };
+  std::deque<Planned> planned_;
+  std::optional<NameExpectation> expected_;  // what the line being run must leave
+  bool plan_disturbed_ = false;              // an overlay took the taps during the name edit
+  // The settings file when the writes last settled (nothing: absent), and the app's values
+  // since then: what the file may hold while a write is under way.
+  std::optional<std::string> settled_file_;
+  std::vector<core::SettingsValues> held_since_;
   std::deque<std::string> log_;
   std::string settings_at_start_;
   bool result_shown_ = false;

@@ -1,6 +1,7 @@
 // The monkey: the real app driven by seeded random input, with the app's invariants checked
 // after every step. Its input is script lines (taps, presses, moves and releases over and beyond
-// the layout, keys, typing, answers, language switches), run through the same ScriptRunner and
+// the layout, taps on every control and panel button, keys, typing and name edits with
+// backspaces, answers, language switches), run through the same ScriptRunner and
 // so the same input path as every script; an ended app and, now and then, a restart begin a
 // new run of the app (a fresh host and runtime over the same storage, on a display size of its
 // own). On the first breach it stops and reports the seed, the event, the step and the script
@@ -65,6 +66,7 @@ struct MonkeyFigures {
   long long steps = 0;
   long long checks = 0;  // invariants evaluated: each step checks every invariant
   long long runs = 0;
+  long long first_starts = 0;  // runs that began on an emptied storage, as a fresh install
   long long breaches = 0;
   // How far the input got: results that came up on the heart, questions that opened, adverts
   // and house adverts that showed.
@@ -72,6 +74,9 @@ struct MonkeyFigures {
   long long questions = 0;
   long long adverts = 0;
   long long house_adverts = 0;
+  // Steps that found the settings file changed since the writes last settled: a write under
+  // way, seen before it settled.
+  long long writes_under_way = 0;
 };
 
 // The invariants, checked over the app as it stands:
@@ -83,8 +88,12 @@ struct MonkeyFigures {
 //     shown advert) is shown;
 //   the bottom-bar buttons stand inside the visible bounds;
 //   the ads gate flags are 0 or 1, and a cool-down ends within 1800 steps;
-//   the settings file, when there is one, decodes whole.
-// The first breach, described, or nothing.
+//   the settings file, when there is one, is whole and exactly as the app writes it, and once
+//     every write handed over is done it holds the values the app holds (language, rate flag
+//     and count, and the rest).
+// The first breach, described, or nothing. (The monkey checks more as it runs: while a write is
+// under way the file may only be its old content or values the app has held since, and each
+// name edit it makes must leave exactly the text typed less what the backspaces took.)
 std::optional<std::string> check_invariants(Runtime& rt);
 inline constexpr int invariant_count = 7;
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "core/love_score.hpp"
@@ -114,7 +117,23 @@ INSTANTIATE_TEST_SUITE_P(
                     [](AppRun& run) {
                       ASSERT_TRUE(run.host.storage().write_atomic("QRM_save.txt", " UGxheWVy"));
                     },
-                    "the settings file does not decode whole"}),
+                    "the settings file does not decode whole"},
+        // Whole, but a language behind the app's (a switch whose second write was lost).
+        PlantedCase{"settings_file_behind",
+                    [](AppRun& run) {
+                      // "Player|1|1|0|0|0|4|"
+                      ASSERT_TRUE(run.host.storage().write_atomic("QRM_save.txt",
+                                                                  "UGxheWVyfDF8MXwwfDB8MHw0fA=="));
+                    },
+                    ", language 4), but the app holds"},
+        // Language 99, which the reader brings into range: not what the app writes.
+        PlantedCase{"settings_file_out_of_range",
+                    [](AppRun& run) {
+                      // "Player|1|1|0|0|0|99|"
+                      ASSERT_TRUE(run.host.storage().write_atomic("QRM_save.txt",
+                                                                  "UGxheWVyfDF8MXwwfDB8MHw5OXw="));
+                    },
+                    "is not as the app writes its values"}),
     [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
 
 // Runs of the app for the monkey on the headless host, over one storage folder. `fault`, when
@@ -171,6 +190,50 @@ TEST(Monkey, ARunHoldsEveryInvariantAndCountsWhatItDid) {
   EXPECT_NE(out.str().find("monkey: seed 11: 1500 events"), std::string::npos) << out.str();
 }
 
+// Faults that every invariant of the app state misses, planted in a running app: a settings
+// file that shows for a single step a state the app never held (as a torn or misdirected
+// write would), and a name field that loses its first letter when it reaches five. The monkey
+// finds each: the first while the writes are under way, the second through its name edits.
+TEST(Monkey, FindsAFileStateTheAppNeverHeldAndANameEditGoneWrong) {
+  struct Case {
+    const char* name;
+    std::function<void(Runtime&)> fault;
+    const char* found;
+  };
+  const std::vector<Case> cases = {
+      {"file state never held",
+       [kept = std::make_shared<std::string>()](Runtime& rt) {
+         const std::filesystem::path path = rt.host().storage().path_of("QRM_save.txt");
+         if (rt.frame() == 300 && std::filesystem::exists(path)) {
+           // "Player|0|7|0|0|0|9|" for one step, then the file as it was.
+           std::ifstream in(path, std::ios::binary);
+           kept->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+           std::ofstream(path, std::ios::binary) << "UGxheWVyfDB8N3wwfDB8MHw5fA==";
+         } else if (rt.frame() == 301 && !kept->empty()) {
+           std::ofstream(path, std::ios::binary) << *kept;
+         }
+       },
+       "while a write was under way the settings file held (name \"Player\", rate_enabled 0, "
+       "rate_count 7, music 0, sound 0, highScore 0, language 9)"},
+      {"name edit",
+       [](Runtime& rt) {
+         if (auto* his = rt.first<o_text_field_his>(); his && his->myTXT.size() == 5)
+           his->myTXT.erase(0, 1);
+       },
+       " backspaces"},
+  };
+  for (const Case& c : cases) {
+    HeadlessLauncher launcher{shell_temp_dir(std::string("monkey-") + c.name), c.fault};
+    MonkeyOptions options;
+    options.events = 20000;
+    options.seed = 9;
+    std::ostringstream out, err;
+    MonkeyFigures figures;
+    EXPECT_EQ(run_monkey(options, launcher.launcher(), out, err, &figures), 1) << c.name;
+    EXPECT_NE(err.str().find(c.found), std::string::npos) << c.name << ": " << err.str();
+  }
+}
+
 // A breach planted in the running app stops the monkey at once with the seed, the step and a
 // script of the run that the script format takes back.
 TEST(Monkey, APlantedBreachStopsTheRunWithAReplayScript) {
@@ -180,7 +243,7 @@ TEST(Monkey, APlantedBreachStopsTheRunWithAReplayScript) {
                             }};
   MonkeyOptions options;
   options.events = 100000;
-  options.seed = 5;
+  options.seed = 7;
   options.display = Size{720, 1280};
   std::ostringstream out, err;
   MonkeyFigures figures;
@@ -189,7 +252,7 @@ TEST(Monkey, APlantedBreachStopsTheRunWithAReplayScript) {
   EXPECT_LT(figures.events, 1000);
   const std::string report = err.str();
   EXPECT_NE(report.find("monkey: breach at event " + std::to_string(figures.events) +
-                        ", step 120 of run 1 (seed 5): o_text_field_his shows \"x!\""),
+                        ", step 120 of run 1 (seed 7): o_text_field_his shows \"x!\""),
             std::string::npos)
       << report;
   const std::size_t at = report.find("monkey: replay script:\n");

@@ -304,11 +304,14 @@ TEST(ProgramEnds, TheMonkeyLeavesTheFilesOfOthersInItsStorageAlone) {
     fs::create_directories((storage / name).parent_path());
     std::ofstream(storage / name, std::ios::binary) << text;
   }
-  // Seed 7: its 3000 events end the app and start it afresh several times.
-  Program p({"--offscreen", "--monkey", "3000", "--seed", "7", "--storage", storage.string()},
+  // Seed 4: its first run of the app begins as a first start, on an emptied storage.
+  Program p({"--offscreen", "--monkey", "300", "--seed", "4", "--ads", "none", "--storage",
+             storage.string()},
             dir.path);
   ASSERT_EQ(p.status(), 0) << p.err();
-  EXPECT_NE(p.out().find("monkey: seed 7: 3000 events"), std::string::npos) << p.out();
+  EXPECT_NE(p.out().find("monkey: seed 4: 300 events"), std::string::npos) << p.out();
+  EXPECT_NE(p.out().find(" first starts, "), std::string::npos) << p.out();
+  EXPECT_EQ(p.out().find(" 0 first starts, "), std::string::npos) << "none emptied the storage";
   std::size_t entries = 0;
   for (const auto& entry : fs::recursive_directory_iterator(storage)) {
     if (entry.is_regular_file()) ++entries;
