@@ -1,7 +1,7 @@
 #include "platform/sdl/picture_decoder.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 
@@ -12,26 +12,33 @@ namespace heartfill::sdl {
 PictureDecoder::Done decode_png(SpriteId into, const std::string& png) {
   PictureDecoder::Done d;
   d.into = into;
-  SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
-  if (!rw) {
-    d.error = "cannot read the reply";
+  // libpng's reader alone: outside data never reaches a format-guessing loader. Its simplified
+  // interface keeps its warnings and errors in `image.message` and writes none to standard
+  // error; the host logs them.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+    d.error = std::string("the PNG cannot be decoded: ") + image.message;
     return d;
   }
-  // The PNG loader alone: outside data never reaches the format-guessing loader.
-  SDL_Surface* s = IMG_LoadPNG_RW(rw);
-  SDL_RWclose(rw);
-  if (!s) {
-    d.error = std::string("the PNG cannot be decoded: ") + IMG_GetError();
-    return d;
-  }
-  d.width = s->w;
-  d.height = s->h;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(s);
+  // ARGB8888 as its bytes lie in memory: blue, green, red, alpha on a little-endian machine.
+  image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  SDL_Surface* argb =
+      SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                     static_cast<int>(image.height), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!argb) {
-    d.error = "the picture cannot be converted";
+    png_image_free(&image);
+    d.error = "no memory for the picture";
     return d;
   }
+  if (!png_image_finish_read(&image, nullptr, argb->pixels, argb->pitch, nullptr)) {
+    SDL_FreeSurface(argb);
+    d.error = std::string("the PNG cannot be decoded: ") + image.message;
+    return d;
+  }
+  if (image.warning_or_error & PNG_IMAGE_WARNING) d.warning = image.message;
+  d.width = argb->w;
+  d.height = argb->h;
   const int side = std::max(argb->w, argb->h);
   if (side <= PictureDecoder::max_surface_side) {
     d.surface = argb;
@@ -64,16 +71,10 @@ PictureDecoder::~PictureDecoder() {
 
 void PictureDecoder::submit(int ticket, SpriteId into, std::string png) {
   if constexpr (!host_threads) {
-    if (!loader_ready_) IMG_Init(IMG_INIT_PNG);
-    loader_ready_ = true;
     jobs_.push_back({ticket, into, std::move(png)});
     return;
   }
-  if (!worker_.joinable()) {
-    // The PNG loader is set up here, on the frame loop, before any worker uses it.
-    IMG_Init(IMG_INIT_PNG);
-    worker_ = std::thread([this] { run(); });
-  }
+  if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back({ticket, into, std::move(png)});

@@ -30,6 +30,7 @@ class PictureDecoder {
     SDL_Surface* surface = nullptr;  // ARGB8888; nullptr when the bytes did not decode
     int width = 0, height = 0;       // the picture's own size, which the surface may be below
     std::string error;               // why not, for the log
+    std::string warning;             // what the PNG reader warned of, for the log
   };
 
   // A picture larger than this on a side is scaled down (proportions kept) on the worker: a
@@ -66,11 +67,11 @@ class PictureDecoder {
   std::size_t busy_ = 0;  // jobs taken by the worker and not finished
   bool stopping_ = false;
   std::thread worker_;
-  bool loader_ready_ = false;  // without threads: IMG_Init was called
 };
 
-// One job as the worker does it, at once: the PNG loader alone (never the format-guessing
-// one), then a conversion to ARGB8888. The caller owns the surface. Needs IMG_Init(IMG_INIT_PNG).
+// One job as the worker does it, at once: libpng's reader alone (never a format-guessing
+// loader), into an ARGB8888 surface; the reader's messages come back in `error` and `warning`
+// (none goes to standard error). The caller owns the surface.
 PictureDecoder::Done decode_png(SpriteId into, const std::string& png);
 
 }  // namespace heartfill::sdl

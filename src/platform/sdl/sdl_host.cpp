@@ -21,6 +21,7 @@
 #include "platform/sdl/font_table.hpp"
 #include "platform/sdl/host_threads.hpp"
 #include "platform/sdl/http_client.hpp"
+#include "platform/sdl/library_log.hpp"
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/network_delivery.hpp"
 #include "platform/sdl/page_gl.hpp"
@@ -170,6 +171,7 @@ struct SdlHost::Impl {
   // HTTP and picture loads, their results held for the steps they are due at; its decoder's
   // thread ends first when the host goes.
   std::unique_ptr<sdl::NetworkDelivery> net;
+  std::unique_ptr<sdl::LibraryLog> library_log;  // SDL's own messages, into the log
   const SpriteTable* sprites = nullptr;
   Runtime* rt = nullptr;
   std::unique_ptr<TestAdNetwork> ad_net;
@@ -489,6 +491,8 @@ struct SdlHost::Impl {
 
   // A picture in at its step becomes the run-time picture it was loaded into.
   void finish_picture(Runtime& r, sdl::PictureDecoder::Done& d) {
+    if (!d.warning.empty())
+      log("image " + std::to_string(d.into) + ": the PNG reader warns: " + d.warning);
     if (!d.surface) return fail_image(d.into, d.error);
     const SpriteInfo* info = r.sprites().get(d.into);
     if (!info || !info->picture) {
@@ -542,6 +546,9 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   Impl& m = *host->impl_;
   m.options = options;
   m.log_sink = options.log;
+  Impl* logging = host->impl_.get();
+  m.library_log =
+      std::make_unique<sdl::LibraryLog>([logging](const std::string& l) { logging->log(l); });
   m.os = platform_os();
 
   sdl::FontTable table;
@@ -738,6 +745,7 @@ void SdlHost::pump(Runtime& rt) {
   m.ad_net->step();
   m.panels.step(rt);
   m.storage->report();
+  m.library_log->report();
   while (!m.pending.empty()) {
     rt.post_async(m.pending.front().first, std::move(m.pending.front().second));
     m.pending.pop_front();
