@@ -499,7 +499,8 @@ std::pair<double, double> cpu_between(pid_t pid, pid_t xserver, double from, dou
 // (the app's own clock, with --frame-times, which times each step with its present), from
 // step 0 to the script's end, with either renderer; step 0 and the first main-screen frame
 // are counted.
-void window_flows(const std::string& env_display, const Promotion& p) {
+bool window_flows(const std::string& env_display, const Promotion& p) {
+  bool all_ok = true;
   struct Flow {
     const char* name;
     int prior_starts;
@@ -525,8 +526,7 @@ void window_flows(const std::string& env_display, const Promotion& p) {
       std::vector<std::string> env = {env_display};
       if (driver == 1) env.push_back("SDL_RENDER_DRIVER=software");
       std::vector<std::string> args = app_args(s, p, storage, scripts + "/" + f.name + ".script");
-      args[1] = "--seed";  // in a window: no --offscreen
-      args[2] = "1";
+      args.erase(args.begin() + 1);  // in a window: no --offscreen
       args.insert(args.end(), {"--frame-times", times.string()});
       const Outcome o = run(args, env);
       std::vector<double> ms;
@@ -540,6 +540,7 @@ void window_flows(const std::string& env_display, const Promotion& p) {
         std::cerr << "heartfill_frames: window " << f.name << ": the run failed (status "
                   << o.status << ")\n";
         ok = false;
+        all_ok = false;
         continue;
       }
       steps = ms.size();
@@ -551,12 +552,14 @@ void window_flows(const std::string& env_display, const Promotion& p) {
     std::printf("%-10s %6zu %11.2f %8.2f %8.2f %12.2f %8.2f %8.2f\n", f.name, steps, figures[0][0],
                 figures[0][1], figures[0][2], figures[1][0], figures[1][1], figures[1][2]);
   }
+  return all_ok;
 }
 
-void window(const Promotion& p) {
+// False when a run in the window failed.
+bool window(const Promotion& p) {
   if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) {
     std::printf("\nwindow: Xvfb is not installed; skipped\n");
-    return;
+    return true;
   }
   std::string display;
   pid_t xvfb = -1;
@@ -573,7 +576,7 @@ void window(const Promotion& p) {
   }
   if (xvfb < 0) {
     std::printf("\nwindow: Xvfb did not start; skipped\n");
-    return;
+    return true;
   }
   const std::string env_display = "DISPLAY=" + display;
   const auto idle = cpu_between(xvfb, xvfb, 0.5, 3.5);
@@ -604,8 +607,9 @@ void window(const Promotion& p) {
   stop(fl);
   std::printf("  %-34s %9.1f%% %9.1f%%\n", "empty 60 Hz window loop", f.first, f.second);
   fs::remove_all(dir);
-  window_flows(env_display, p);
+  const bool ok = window_flows(env_display, p);
   stop(xvfb);
+  return ok;
 }
 
 }  // namespace
@@ -677,7 +681,7 @@ int main(int argc, char** argv) {
       "over 8 ms)\n");
   typing(promotion, runs);
   startup(promotion, repeat);
-  if (with_window) window(promotion);
+  if (with_window && !window(promotion)) all_ok = false;
   std::printf("\n%s at the end\n", load().c_str());
   return all_ok ? 0 : 1;
 }
