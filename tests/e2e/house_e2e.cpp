@@ -150,6 +150,48 @@ TEST_F(HouseEndToEnd, ItsPhasesComeAtTheSameStepsInEveryRunAndItCanBeClosedAtThe
   EXPECT_TRUE(has(read_all(dir / "log.txt"), "House add dismissed"));
 }
 
+// A promotion server whose every slot names this app: the advert gives way three times in a
+// row, then gives up for this start, logged; four pictures and four store ids are asked for in
+// all, and none after, however long the main screen stays open.
+TEST_F(HouseEndToEnd, AServerNamingThisAppInEverySlotIsAskedFourTimesThenNoMore) {
+  const fs::path root = dir / "promo-naming-this-app";
+  fs::create_directories(root);
+  for (int n = 0; n < 12; ++n) {
+    const std::string slot = "_house_aZOP" + std::to_string(n);
+    fs::copy_file(fs::path(HEARTFILL_ASSETS) / "promo" / (slot + ".png"), root / (slot + ".png"));
+    std::ofstream(root / (slot + ".php")) << heartfill::build::android_package;
+  }
+  PromoServer naming_this_app(root);
+  ASSERT_FALSE(naming_this_app.base().empty());
+  const fs::path script = dir / "run.script";
+  std::ofstream(script) << "wait 1200\nstate\n";
+  const fs::path out_file = dir / "out.txt";
+  const int status = run_program({"--offscreen", "--ads", "none", "--script", script.string(),
+                                  "--storage", (dir / "storage").string(), "--log",
+                                  (dir / "log.txt").string(), "--promo", naming_this_app.base()},
+                                 out_file);
+  const std::string out = read_all(out_file);
+  ASSERT_EQ(status, 0) << out;
+  const std::vector<std::string> states = state_lines(out);
+  ASSERT_EQ(states.size(), 1u) << out;
+  EXPECT_TRUE(has(states[0], "\"house\":null")) << states[0];
+  const std::string log = read_all(dir / "log.txt");
+  int pictures = 0, ids = 0, gave_way = 0;
+  for (const std::string& l : lines_of(log)) {
+    pictures += l.rfind("House image ", 0) == 0 && has(l, " requested");
+    ids += l.rfind("App id ", 0) == 0 && has(l, " requested");
+    gave_way += l == "The same app recreate";
+  }
+  EXPECT_EQ(pictures, 4) << log;
+  EXPECT_EQ(ids, 4) << log;
+  EXPECT_EQ(gave_way, 3) << log;
+  EXPECT_TRUE(has(log,
+                  "House ad: the promotion server named this app 4 times in a row; no house "
+                  "advert until the main screen opens again"))
+      << log;
+  EXPECT_FALSE(has(log, "House ad ready displaying")) << log;
+}
+
 TEST_F(HouseEndToEnd, ShowsClosesThroughItsCrossAndAPressOnThePictureOpensTheStorePage) {
   ASSERT_FALSE(server.base().empty());
   // The main screen opens at step 5 and asks for the slot's picture; off-screen a network result
