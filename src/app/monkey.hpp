@@ -17,7 +17,7 @@
 
 #include "platform/host.hpp"
 #include "platform/runtime.hpp"
-#include "platform/test_ad_network.hpp"
+#include "platform/test_ads/test_ad_network.hpp"
 #include "platform/types.hpp"
 
 namespace heartfill {

@@ -1,6 +1,6 @@
 // The test ad network on its own: what each mode reports and when, the statuses, the rewarded
 // video's count-down, the close button, and that nothing loads unasked.
-#include "platform/test_ad_network.hpp"
+#include "platform/test_ads/test_ad_network.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 
 #include "platform/headless/headless_host.hpp"
 #include "platform/script.hpp"
-#include "platform/test_ad_network.hpp"
+#include "platform/test_ads/test_ad_network.hpp"
 #include "sdl_test_support.hpp"
 
 namespace heartfill::test {

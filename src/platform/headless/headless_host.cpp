@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/utf8.hpp"
-#include "platform/advert_panel.hpp"
 #include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
+#include "platform/test_ads/advert_panel.hpp"
 
 namespace heartfill {
 

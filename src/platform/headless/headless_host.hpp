@@ -13,7 +13,7 @@
 #include "platform/folder_storage.hpp"
 #include "platform/host.hpp"
 #include "platform/runtime.hpp"
-#include "platform/test_ad_network.hpp"
+#include "platform/test_ads/test_ad_network.hpp"
 
 namespace heartfill {
 

@@ -12,7 +12,6 @@
 #include <new>
 #include <string_view>
 
-#include "platform/advert_panel.hpp"
 #include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
 #include "platform/runtime.hpp"
@@ -32,6 +31,7 @@
 #include "platform/sdl/window_blit.hpp"
 #include "platform/sdl/window_shape.hpp"
 #include "platform/surface_fit.hpp"
+#include "platform/test_ads/advert_panel.hpp"
 
 namespace heartfill {
 

@@ -22,7 +22,7 @@
 #include "platform/delivery_schedule.hpp"
 #include "platform/host.hpp"
 #include "platform/runtime.hpp"
-#include "platform/test_ad_network.hpp"
+#include "platform/test_ads/test_ad_network.hpp"
 
 namespace heartfill {
 

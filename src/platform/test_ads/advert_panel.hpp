@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/modal_panels.hpp"
-#include "platform/test_ad_network.hpp"
+#include "platform/test_ads/test_ad_network.hpp"
 
 namespace heartfill {
 

@@ -1,4 +1,4 @@
-#include "platform/advert_panel.hpp"
+#include "platform/test_ads/advert_panel.hpp"
 
 #include <memory>
 

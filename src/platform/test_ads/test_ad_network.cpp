@@ -1,4 +1,4 @@
-#include "platform/test_ad_network.hpp"
+#include "platform/test_ads/test_ad_network.hpp"
 
 #include <algorithm>
 #include <cmath>
