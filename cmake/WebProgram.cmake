@@ -17,7 +17,7 @@ add_custom_command(OUTPUT ${web_fonts}/files.txt
 add_custom_target(heartfill_web_fonts DEPENDS ${web_fonts}/files.txt)
 
 heartfill_program(heartfill app/web_main.cpp
-  LINKS heartfill_app heartfill_web heartfill_sdl heartfill_build_settings)
+  LINKS heartfill_app heartfill_web heartfill_sdl heartfill_test_ads heartfill_build_settings)
 set_target_properties(heartfill PROPERTIES SUFFIX ".js")
 add_dependencies(heartfill heartfill_web_fonts)
 file(GLOB web_art CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*)

@@ -33,6 +33,7 @@
 #include "platform/runtime.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/sdl_host.hpp"
+#include "platform/test_ads/test_ad_network.hpp"
 #include "state/globals.hpp"
 
 namespace {
@@ -80,7 +81,7 @@ int run_monkey_program(const CliOptions& o,
     SdlHostOptions ho;
     ho.offscreen = true;
     ho.display = l.display;
-    ho.ads = l.ads;
+    ho.ads = test_ad_network(l.ads);
     ho.storage_dir = storage;
     ho.assets_dir = build::assets_dir;
     ho.store_root = build::play_store_root;
@@ -189,7 +190,8 @@ int run(const CliOptions& o) {
   ho.assets_dir = build::assets_dir;
   ho.store_root = build::play_store_root;
   ho.shipped_files = {build::licences_file};
-  if (!o.ads.empty()) ho.ads = *parse_ads_mode(o.ads);
+  // The desktop's adverts come from the test ad network (--ads, test by default).
+  ho.ads = test_ad_network(o.ads.empty() ? AdsMode::test : *parse_ads_mode(o.ads));
   if (log_to_file) ho.log = log_to_file;
   std::string error;
   std::unique_ptr<SdlHost> host = SdlHost::create(ho, error);

@@ -99,7 +99,8 @@ std::optional<std::string> check_name(const NameField* field) {
 std::optional<std::string> check_overlays(Runtime& rt) {
   const o_HOUSE_APP* house = rt.first<o_HOUSE_APP>();
   const bool overlay = rt.exists<VOKo_dialog_window>() || (house && house->deactivated_all == 1) ||
-                       rt.host().open_question().has_value() || !rt.host().ads().showing().empty();
+                       rt.host().panels().question_text().has_value() ||
+                       !rt.host().ads().showing().empty();
   if (overlay) return std::nullopt;
   for (const Element* e : rt.all_elements()) {
     if (!e->active()) {
@@ -409,7 +410,7 @@ class Monkey {
     Runtime& rt = *app_->rt;
     const o_center_heart* heart = rt.first<o_center_heart>();
     const bool result = heart && heart->created == 1 && heart->calculating == 0;
-    const bool question = rt.host().open_question().has_value();
+    const bool question = rt.host().panels().question_text().has_value();
     figures_.results += result && !result_shown_;
     const bool advert = !rt.host().ads().showing().empty();
     const o_HOUSE_APP* house_app = rt.first<o_HOUSE_APP>();
@@ -554,7 +555,7 @@ class Monkey {
     if (line.starts_with("type ")) return rt.exists<o_keyboard>();
     for (const PanelButton& button : panel_buttons) {
       if (line != button.line) continue;
-      if (line.starts_with("answer ") && !rt.host().open_question()) return false;
+      if (line.starts_with("answer ") && !rt.host().panels().question_text()) return false;
       return rt.host().panels().button(rt, button.name).has_value();
     }
     if (line.starts_with("tap o_") || line.starts_with("tap VOKo_")) {

@@ -15,9 +15,9 @@
 #include <ostream>
 #include <string>
 
+#include "platform/ads_mode.hpp"
 #include "platform/host.hpp"
 #include "platform/runtime.hpp"
-#include "platform/test_ads/test_ad_network.hpp"
 #include "platform/types.hpp"
 
 namespace heartfill {

@@ -185,7 +185,7 @@ std::string dialog_json(Runtime& rt) {
 std::string state_json(Runtime& rt, const StateSources& sources) {
   const Globals& g = globals(rt);
   const std::string rate = sources.rate ? sources.rate(rt) : std::string();
-  const auto question = rt.host().open_question();
+  const auto question = rt.host().panels().question_text();
   const BarButton* bar = rt.first<BarButton>();
   o_center_heart* heart = rt.first<o_center_heart>();
   return JsonObject()

@@ -16,6 +16,7 @@
 #include "platform/runtime.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/sdl_host.hpp"
+#include "platform/test_ads/test_ad_network.hpp"
 #include "platform/web/web_loop.hpp"
 #include "state/globals.hpp"
 
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
   ho.store_root = build::play_store_root;
   // The licences page the site serves beside the program (HF_LICENCES_URL).
   ho.shipped_files = {build::licences_url};
-  if (!o.ads.empty()) ho.ads = *parse_ads_mode(o.ads);
+  // The browser's adverts come from the test ad network (?ads=, test by default).
+  ho.ads = test_ad_network(o.ads.empty() ? AdsMode::test : *parse_ads_mode(o.ads));
   std::string error;
   auto run = std::make_unique<WebRun>();
   run->host = SdlHost::create(ho, error);

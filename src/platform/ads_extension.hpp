@@ -12,8 +12,8 @@
 // - Shown adverts are modal: while one is open the user's taps and the back key go to it.
 // - The extension loads nothing by itself after a close or a failure: the caller asks.
 //
-// A phone build implements this over the ad network's SDK (docs/ads.md); the desktop hosts run
-// the test ad network (test_ad_network.hpp).
+// A host runs the ad network its options hand it (ad_network.hpp): a phone build's adapter over
+// the ad network's SDK (docs/ads.md), the desktop's test ad network (platform/test_ads).
 #pragma once
 
 #include <optional>

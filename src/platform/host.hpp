@@ -1,9 +1,9 @@
-// The Host: everything the runtime and the elements need from the system. The headless host
-// (tests) and the SDL host (the program) implement it; nothing above platform/ knows which one
-// runs.
+// The Host: everything the runtime and the elements need from the system. Every host is built
+// on the host core (host_core.hpp), which implements the part they share; the headless host
+// (tests) and the SDL host (the program) supply the rest. Nothing above platform/ knows which
+// one runs.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "platform/ads_extension.hpp"
@@ -52,11 +52,8 @@ class Host {
   virtual void free_picture(SpriteId /*id*/) {}
   // Asks a yes/no question as a modal QuestionPanel (panels().ask_question); the dialog record
   // carries "id" (the returned handle) and "status" (1 yes, 0 no). The back key answers "no".
+  // The open question's text is panels().question_text().
   virtual int ask_question(const std::string& text) = 0;
-  // The open question's text, if one is open.
-  virtual std::optional<std::string> open_question() = 0;
-  // Answers the open question at once (tests); scripts press its buttons instead.
-  virtual bool answer_question(bool yes) = 0;
 
   // The mobile-ads extension (ads_extension.hpp); its events arrive as AsyncKind::ads records.
   virtual AdsExtension& ads() = 0;

@@ -409,7 +409,7 @@ std::optional<int> ScriptRunner::start_line(const ScriptLine& l) {
     }
     case ScriptLine::Op::answer: {
       // A tap on the open question's button, through the host's input path like any tap.
-      if (!rt_.host().open_question()) return fail("no question is open to answer");
+      if (!rt_.host().panels().question_text()) return fail("no question is open to answer");
       const auto button = rt_.host().panels().button(rt_, l.yes ? "yes" : "no");
       if (!button) return fail("the panel in front of the question has no such button");
       queue_tap(button->x, button->y);

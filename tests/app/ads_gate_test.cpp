@@ -113,7 +113,7 @@ TEST(AdsGate, AdvertFaceOnlyWhileReadyAndAnAdvertIsReady) {
 TEST(AdsGate, RewardedVideoIsPreferredAndItsCalculationCountsUpOnceClosed) {
   AdsWorld w("ads-rewarded", AdsMode::test);
   w.names_then_tap_at(rewarded_frame + 1);
-  EXPECT_EQ(w.host.ad_network.showing(), "rewarded");
+  EXPECT_EQ(w.host.test_ads().showing(), "rewarded");
   // The advert stands before the calculation: nothing counts while it plays.
   w.steps(100);
   EXPECT_EQ(w.heart()->calculating, 0);
@@ -128,16 +128,16 @@ TEST(AdsGate, RewardedVideoIsPreferredAndItsCalculationCountsUpOnceClosed) {
   w.steps(200);
   EXPECT_EQ(w.heart()->calculating, 0);
   EXPECT_EQ(w.heart()->curr_val, 0);
-  EXPECT_EQ(w.host.ad_network.showing(), "rewarded");
+  EXPECT_EQ(w.host.test_ads().showing(), "rewarded");
   // Closed: the count-up begins where it is seen; the close loads the next rewarded video.
   w.tap_close();
-  EXPECT_EQ(w.host.ad_network.showing(), "");
+  EXPECT_EQ(w.host.test_ads().showing(), "");
   EXPECT_EQ(w.heart()->calculating, 1);
   EXPECT_EQ(w.heart()->max_val, 56);
   w.steps(1);
   EXPECT_GT(w.heart()->curr_val, 0);
   EXPECT_LT(w.heart()->curr_val, 56);
-  EXPECT_EQ(w.host.ad_network.rewarded_status(), "Loading");
+  EXPECT_EQ(w.host.test_ads().rewarded_status(), "Loading");
   w.steps(100);
   EXPECT_EQ(w.heart()->created, 1);
   EXPECT_EQ(w.heart()->max_val, 56);
@@ -156,19 +156,19 @@ TEST(AdsGate, InterstitialClosedStartsTheCalculationAndTheCoolDown) {
   AdsWorld w("ads-interstitial", AdsMode::test);
   // Only the interstitial is ready between its load and the rewarded video's.
   w.names_then_tap_at(interstitial_frame + 1);
-  ASSERT_EQ(w.host.ad_network.showing(), "interstitial");
+  ASSERT_EQ(w.host.test_ads().showing(), "interstitial");
   w.steps(200);
   EXPECT_EQ(w.heart()->calculating, 0);
   // Taps beside the close button go to the advert, never to the app under it.
   w.tap(his_field);
   EXPECT_EQ(w.heart()->ready, 1);
-  EXPECT_EQ(w.host.ad_network.showing(), "interstitial");
+  EXPECT_EQ(w.host.test_ads().showing(), "interstitial");
   w.tap_close();
   EXPECT_EQ(w.heart()->calculating, 1);
   EXPECT_EQ(w.g().rewarded_displayed, 1);
   // The close and its event came in the tap's release step.
   EXPECT_EQ(w.ads_timer(), ads_gate::cool_down);
-  EXPECT_EQ(w.host.ad_network.interstitial_status(), "Loading");
+  EXPECT_EQ(w.host.test_ads().interstitial_status(), "Loading");
   EXPECT_THAT(w.gate_lines(), Contains("<!><!><!> Wczytujemy nowy interstitial  "));
 
   // In the cool-down the heart takes the plain face and a tap calculates at once.
@@ -179,20 +179,20 @@ TEST(AdsGate, InterstitialClosedStartsTheCalculationAndTheCoolDown) {
   EXPECT_TRUE(w.heart()->face_is("s_start_empty"));
   w.tap_heart();
   EXPECT_EQ(w.heart()->calculating, 1);
-  EXPECT_EQ(w.host.ad_network.showing(), "");
+  EXPECT_EQ(w.host.test_ads().showing(), "");
 }
 
 TEST(AdsGate, RewardedClosedUnwatchedStartsNothingAndLoadsTheNext) {
   AdsWorld w("ads-unwatched", AdsMode::test);
   w.names_then_tap_at(rewarded_frame + 1);
-  ASSERT_EQ(w.host.ad_network.showing(), "rewarded");
+  ASSERT_EQ(w.host.test_ads().showing(), "rewarded");
   w.steps(50);
   w.tap_close();
   w.steps(1);
   EXPECT_EQ(w.heart()->calculating, 0);
   EXPECT_EQ(w.heart()->ready, 1);
   EXPECT_EQ(w.g().rewarded_displayed, 0);
-  EXPECT_EQ(w.host.ad_network.rewarded_status(), "Loading");
+  EXPECT_EQ(w.host.test_ads().rewarded_status(), "Loading");
   EXPECT_THAT(w.gate_lines(),
               ::testing::Not(Contains("<!><!><!> HAS BEEN WATCHED !!! GRANT REWARD  ")));
   EXPECT_THAT(w.gate_lines(),
@@ -200,17 +200,17 @@ TEST(AdsGate, RewardedClosedUnwatchedStartsNothingAndLoadsTheNext) {
   // The interstitial is still ready: the advert face stays and a tap shows that one.
   EXPECT_TRUE(w.heart()->face_is("s_start_movie"));
   w.tap_heart();
-  EXPECT_EQ(w.host.ad_network.showing(), "interstitial");
+  EXPECT_EQ(w.host.test_ads().showing(), "interstitial");
 }
 
 TEST(AdsGate, BackKeyClosesTheAdvertAndNeverReachesTheApp) {
   AdsWorld w("ads-back", AdsMode::test);
   w.names_then_tap_at(interstitial_frame + 1);
-  ASSERT_EQ(w.host.ad_network.showing(), "interstitial");
+  ASSERT_EQ(w.host.test_ads().showing(), "interstitial");
   w.host.key(key_back);
   w.steps(1);
   EXPECT_FALSE(w.rt->ended());
-  EXPECT_EQ(w.host.ad_network.showing(), "");
+  EXPECT_EQ(w.host.test_ads().showing(), "");
   w.steps(1);
   EXPECT_EQ(w.heart()->calculating, 1);
 }
@@ -353,12 +353,12 @@ TEST(AdsGate, FailedLoadsLeaveEachKindUnavailableAndTapsCalculateAtOnce) {
   EXPECT_THAT(w.gate_lines(), ElementsAre("<!><!><!> Banner załadowany  ",
                                           "<!><!><!> Banner ERROR cos poszlo nie tak   3  ",
                                           "<!><!><!> Rewarded ERROR ->   3  "));
-  EXPECT_EQ(w.host.ad_network.placed_banner(), std::nullopt);
+  EXPECT_EQ(w.host.test_ads().placed_banner(), std::nullopt);
   EXPECT_EQ(bar_ys(*w.rt), std::vector<double>(5, w.g().bDownY - 80));
   // Nothing asks again: long after, neither kind is ready.
   w.steps(3000);
-  EXPECT_EQ(w.host.ad_network.interstitial_status(), "Failed");
-  EXPECT_EQ(w.host.ad_network.rewarded_status(), "Failed");
+  EXPECT_EQ(w.host.test_ads().interstitial_status(), "Failed");
+  EXPECT_EQ(w.host.test_ads().rewarded_status(), "Failed");
   EXPECT_EQ(w.gate_lines().size(), 3u);
   w.enter_names("ROMEO", "JULIET");
   EXPECT_EQ(w.g().rewarded_ready, 0);
@@ -372,8 +372,8 @@ TEST(AdsGate, WithoutANetworkNothingLoadsAndTapsCalculateAtOnce) {
   ASSERT_TRUE(w.reach_main());
   w.steps(600);
   EXPECT_THAT(w.gate_lines(), IsEmpty());
-  EXPECT_EQ(w.host.ad_network.interstitial_status(), "Loading");
-  EXPECT_EQ(w.host.ad_network.rewarded_status(), "Loading");
+  EXPECT_EQ(w.host.test_ads().interstitial_status(), "Loading");
+  EXPECT_EQ(w.host.test_ads().rewarded_status(), "Loading");
   EXPECT_EQ(bar_ys(*w.rt), std::vector<double>(5, w.g().bDownY - 80));
   w.enter_names("ROMEO", "JULIET");
   EXPECT_TRUE(w.heart()->face_is("s_start_empty"));
@@ -406,11 +406,11 @@ TEST(AdsGate, AdvertFaceTapWhenNothingIsReadyAnyMoreDoesNothing) {
 TEST(AdsBanner, TestBannerLoadsAfter30StepsAndStandsOnTheBottomEdge) {
   AdsWorld w("ads-banner", AdsMode::test);
   w.steps_to(banner_frame);
-  EXPECT_EQ(w.host.ad_network.placed_banner(), std::nullopt);
+  EXPECT_EQ(w.host.test_ads().placed_banner(), std::nullopt);
   w.steps(1);
   // The display's whole width, 800 * 50 / 320 = 125 pixels high (within 50 dp of 800 / 360
   // pixels and 15 % of 1280), on the bottom edge.
-  const auto b = w.host.ad_network.placed_banner();
+  const auto b = w.host.test_ads().placed_banner();
   ASSERT_TRUE(b);
   EXPECT_EQ(b->w, 800);
   EXPECT_EQ(b->h, 125);

@@ -52,7 +52,7 @@ struct AdsWorld : AppRun {
   }
   // The open advert's close button.
   void tap_close() {
-    const auto close = host.ad_network.close_button(rt->view_rect());
+    const auto close = host.test_ads().close_button(rt->view_rect());
     ASSERT_TRUE(close) << "no advert is open";
     tap(close->x + close->w / 2, close->y + close->h / 2);
   }

@@ -510,7 +510,7 @@ TEST(HouseAdvert, WhileAHostPanelIsOpenTheShowWaits) {
   for (int i = 0; i < 60; ++i) w.rt.step();
   EXPECT_EQ(w.the_house().displayed, 0);
   EXPECT_TRUE(w.others_active());
-  ASSERT_TRUE(w.host.answer_question(false));
+  ASSERT_TRUE(w.host.panels().answer_question(false, w.host.metrics()));
   w.rt.step();
   EXPECT_EQ(w.the_house().displayed, 1);
   for (int i = 0; i < 30; ++i) w.rt.step();

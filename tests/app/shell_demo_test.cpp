@@ -49,7 +49,7 @@ class PictureHost : public HeadlessHost {
         p.created = heart->created;
         if (const SpriteInfo* f = rt->sprites().get(heart->sprite_index)) p.face = f->name;
       }
-      p.showing = ad_network.showing();
+      p.showing = test_ads().showing();
       if (const auto* house = rt->first<o_HOUSE_APP>()) p.house = house->phase();
       if (const auto* panel = rt->first<VOKo_dialog_window>()) p.dialog = panel->phase();
     }
@@ -213,7 +213,7 @@ TEST(Demo, ReadmeAdvertPicturesShowTheBannerAndTheRewardedVideo) {
   EXPECT_EQ(run.host.pictures[0].path, "docs/banner.png");
   EXPECT_EQ(run.host.pictures[1].path, "docs/advert.png");
   for (const Picture& p : run.host.pictures) expect_stage(p);
-  EXPECT_TRUE(run.host.ad_network.placed_banner());
+  EXPECT_TRUE(run.host.test_ads().placed_banner());
 }
 
 }  // namespace

@@ -48,14 +48,14 @@ TEST_F(RatePrompt, FirstTwoStartsCountAndTheThirdAsks) {
     EXPECT_EQ(second->saved(), counted(1, 2));
     EXPECT_THAT(second->host.questions, IsEmpty());
     EXPECT_EQ(rate_state_json(*second->rt), "{\"rate_enabled\":1,\"rate_count\":2}");
-    EXPECT_EQ(second->host.open_question(), std::nullopt);
+    EXPECT_EQ(second->host.panels().question_text(), std::nullopt);
   }
   auto third = start();
   EXPECT_THAT(third->host.questions,
               ElementsAre("If you like this app please rate us with 5 stars. Thanks!"));
   // The count is in the file while the question shows.
   EXPECT_EQ(third->saved(), counted(1, 3));
-  EXPECT_EQ(third->host.open_question(),
+  EXPECT_EQ(third->host.panels().question_text(),
             "If you like this app please rate us with 5 stars. Thanks!");
 }
 
@@ -64,7 +64,7 @@ TEST_F(RatePrompt, AnswerYesOpensTheRatingPageAndSwitchesThePromptOffForGood) {
   {
     auto run = start();
     ASSERT_EQ(run->host.questions.size(), 1u);
-    ASSERT_TRUE(run->host.answer_question(true));
+    ASSERT_TRUE(run->host.panels().answer_question(true, run->host.metrics()));
     run->steps(2);
     EXPECT_EQ(run->saved(), counted(0, 0));
     EXPECT_THAT(run->host.opened_urls, ElementsAre(run->g().rate_page));
@@ -81,7 +81,7 @@ TEST_F(RatePrompt, AnswerNoStartsTheCountAgain) {
   write_settings(storage, counted(1, 2));
   {
     auto run = start();
-    ASSERT_TRUE(run->host.answer_question(false));
+    ASSERT_TRUE(run->host.panels().answer_question(false, run->host.metrics()));
     run->steps(2);
     EXPECT_EQ(run->saved(), counted(1, 0));
     EXPECT_THAT(run->host.opened_urls, IsEmpty());
@@ -102,16 +102,16 @@ TEST_F(RatePrompt, WhileTheQuestionShowsOnlyItsButtonsAndTheBackKeyAct) {
   write_settings(storage, counted(1, 2));
   {
     auto run = start();
-    ASSERT_TRUE(run->host.open_question());
+    ASSERT_TRUE(run->host.panels().question_text());
     run->tap(100, run->g().bDownY - 80);  // the facebook button
     run->tap(400, 190);                   // the his-name field
     run->steps(2);
     EXPECT_THAT(run->host.opened_urls, IsEmpty());
     EXPECT_FALSE(run->rt->exists<o_keyboard>());
-    EXPECT_TRUE(run->host.open_question());
+    EXPECT_TRUE(run->host.panels().question_text());
     run->key(key_back);
     run->steps(2);
-    EXPECT_FALSE(run->host.open_question());
+    EXPECT_FALSE(run->host.panels().question_text());
     EXPECT_FALSE(run->rt->ended());
     EXPECT_EQ(run->saved(), counted(1, 0));
     EXPECT_THAT(run->host.opened_urls, IsEmpty());
@@ -126,7 +126,7 @@ TEST_F(RatePrompt, WhileTheQuestionShowsOnlyItsButtonsAndTheBackKeyAct) {
   ASSERT_TRUE(yes);
   run->tap(yes->x, yes->y);
   run->steps(2);
-  EXPECT_FALSE(run->host.open_question());
+  EXPECT_FALSE(run->host.panels().question_text());
   EXPECT_EQ(run->saved(), counted(0, 0));
   EXPECT_THAT(run->host.opened_urls, ElementsAre(run->g().rate_page));
 }
@@ -139,7 +139,7 @@ TEST_F(RatePrompt, AnAnswerGivenWhileTheOtherElementsAreDeactivatedCountsWhenThe
     SCOPED_TRACE(yes ? "yes" : "no");
     write_settings(storage, counted(1, 2));
     auto run = start();
-    ASSERT_TRUE(run->host.open_question());
+    ASSERT_TRUE(run->host.panels().question_text());
     VOKo_menu* overlay = run->rt->first<VOKo_menu>();
     ASSERT_NE(overlay, nullptr);
     run->rt->deactivate_all_except(*overlay);
@@ -147,7 +147,7 @@ TEST_F(RatePrompt, AnAnswerGivenWhileTheOtherElementsAreDeactivatedCountsWhenThe
     ASSERT_TRUE(button);
     run->tap(button->x, button->y);
     run->steps(2);
-    EXPECT_FALSE(run->host.open_question());
+    EXPECT_FALSE(run->host.panels().question_text());
     EXPECT_EQ(run->saved(), counted(1, 3));  // nothing has taken the answer yet
     run->rt->activate_all();
     run->steps(2);
@@ -200,7 +200,7 @@ TEST_F(RatePrompt, AnswerForAnotherDialogSpendsTheGuard) {
   EXPECT_EQ(holder->dialog_started, 0);
   EXPECT_EQ(holder->rate_enabled, 1);
   EXPECT_EQ(holder->rate_count, 3);
-  ASSERT_TRUE(run->host.answer_question(true));
+  ASSERT_TRUE(run->host.panels().answer_question(true, run->host.metrics()));
   run->steps(1);
   EXPECT_EQ(holder->rate_enabled, 1);
   EXPECT_THAT(run->host.opened_urls, IsEmpty());

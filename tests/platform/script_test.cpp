@@ -223,7 +223,7 @@ TEST(ScriptRun, AnswerGoesToTheOpenQuestion) {
   EXPECT_EQ(w.run("answer yes\n"), 0);
   EXPECT_EQ(l.id, id);
   EXPECT_EQ(l.status, 1);
-  EXPECT_FALSE(w.host.open_question());
+  EXPECT_FALSE(w.host.panels().question_text());
 }
 
 TEST(ScriptRun, TypeTapsThePointsTheAppGives) {

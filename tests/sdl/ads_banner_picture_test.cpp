@@ -42,7 +42,7 @@ TEST_P(BarOverBannerPicture, TheBarsLowerEdgeIsJustAboveTheBannersTopEdge) {
   // The test banner has loaded (step 30) and the main screen's buttons have popped in; then
   // the network reports its banner 100 pixels high, which the gate places on the bottom edge.
   for (int i = 0; i < 60; ++i) rt.step();
-  const auto test_banner = host.host->ad_network().placed_banner();
+  const auto test_banner = test_ads(*host.host).placed_banner();
   ASSERT_TRUE(test_banner);
   AsyncRecord loaded;
   loaded.set("id", 9817.0)

@@ -112,7 +112,7 @@ TEST_F(FrameCost, AFrameEqualToTheLastIsNeitherRenderedNorShown) {
   EXPECT_EQ(stats().presents, 3u);
   frame(300);
   EXPECT_EQ(stats().presents, 3u);
-  ASSERT_TRUE(host.host->answer_question(true));
+  ASSERT_TRUE(host.host->panels().answer_question(true, host.host->metrics()));
   frame(300);
   EXPECT_EQ(stats().presents, 4u);
 }

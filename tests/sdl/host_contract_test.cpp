@@ -22,8 +22,11 @@ constexpr const char* white_svg =
 struct HeadlessSide {
   static constexpr const char* name = "Headless";
   HeadlessSide() : dir("contract"), host(dir.path()) { host.set_ads_mode(AdsMode::test); }
+  explicit HeadlessSide(const AdNetworkMaker& ads) : dir("contract"), host(dir.path()) {
+    host.set_ad_network(ads);
+  }
   Host& get() { return host; }
-  TestAdNetwork& network() { return host.ad_network; }
+  TestAdNetwork& network() { return host.test_ads(); }
   const std::vector<std::string>& log() const { return host.log_lines; }
   void attach(Runtime&) {}
   TempDir dir;
@@ -33,8 +36,11 @@ struct HeadlessSide {
 struct OffscreenSdlSide {
   static constexpr const char* name = "OffscreenSdl";
   OffscreenSdlSide() : assets(Art{{"white.svg", white_svg}}), sdl(assets.str()) {}
+  explicit OffscreenSdlSide(const AdNetworkMaker& ads)
+      : assets(Art{{"white.svg", white_svg}}),
+        sdl(assets.str(), true, std::nullopt, [&ads](SdlHostOptions& o) { o.ads = ads; }) {}
   Host& get() { return *sdl.host; }
-  TestAdNetwork& network() { return sdl.host->ad_network(); }
+  TestAdNetwork& network() { return test_ads(*sdl.host); }
   const std::vector<std::string>& log() const { return sdl.log; }
   void attach(Runtime& rt) { sdl.host->attach(rt); }
   TestAssets assets;
@@ -103,23 +109,28 @@ class CountingPanel : public ModalPanel {
   }
 };
 
+// A started runtime on the side's host whose one element, `app`, covers the whole layout, so
+// every tap that reaches the app is seen.
+template <class Side>
+std::unique_ptr<Runtime> start_app(Side& side, App*& app) {
+  SpriteTable sprites;
+  sprites.add(SpriteInfo{"white", 10, 10, 0, 0, {"white.svg"}});
+  RoomDef room{"test", 800, 1280, {}, {}};
+  std::unique_ptr<Runtime> rt =
+      std::make_unique<Runtime>(side.get(), std::move(sprites), std::vector<RoomDef>{room});
+  side.attach(*rt);
+  rt->start();
+  app = &rt->create<App>(0, 0, 0);
+  app->sprite_index = rt->sprite("white");
+  app->image_xscale = 80;
+  app->image_yscale = 128;
+  return rt;
+}
+
 template <class Side>
 class HostContract : public ::testing::Test {
  protected:
-  HostContract() {
-    SpriteTable sprites;
-    sprites.add(SpriteInfo{"white", 10, 10, 0, 0, {"white.svg"}});
-    RoomDef room{"test", 800, 1280, {}, {}};
-    rt = std::make_unique<Runtime>(host(), std::move(sprites), std::vector<RoomDef>{room});
-    side.attach(*rt);
-    rt->start();
-    // The app covers the whole layout, so every tap that reaches it is seen.
-    app = &rt->create<App>(0, 0, 0);
-    app->sprite_index = rt->sprite("white");
-    app->image_xscale = 80;
-    app->image_yscale = 128;
-    rt->step();
-  }
+  HostContract() : rt(start_app(side, app)) { rt->step(); }
 
   Host& host() { return side.get(); }
   void inject_at(InputEvent::Type type, LayoutPoint p) {
@@ -152,8 +163,8 @@ class HostContract : public ::testing::Test {
   }
 
   Side side;
+  App* app = nullptr;  // set by start_app, so declared before rt
   std::unique_ptr<Runtime> rt;
-  App* app = nullptr;
   std::string script_errors;
 };
 
@@ -173,7 +184,7 @@ TYPED_TEST(HostContract, WhileTheQuestionIsOpenNoTapReachesTheAppAndTheAppGoesOn
   EXPECT_EQ(this->app->presses, 1);  // no question: the app gets the tap
 
   const int id = this->host().ask_question("Rate us?");
-  EXPECT_EQ(this->host().open_question(), "Rate us?");
+  EXPECT_EQ(this->host().panels().question_text(), "Rate us?");
   const int steps = this->app->steps;
   const int draws = this->app->draws;
   const LayoutPoint yes = this->question_button("yes");
@@ -181,7 +192,7 @@ TYPED_TEST(HostContract, WhileTheQuestionIsOpenNoTapReachesTheAppAndTheAppGoesOn
   this->tap({yes.x, yes.y - 200});  // on the panel's text, off its buttons
   EXPECT_EQ(this->app->presses, 1);
   EXPECT_EQ(this->app->releases, 1);
-  EXPECT_EQ(this->host().open_question(), "Rate us?");
+  EXPECT_EQ(this->host().panels().question_text(), "Rate us?");
   EXPECT_EQ(this->app->steps, steps + 4);
   EXPECT_EQ(this->app->draws, draws + 4);
 
@@ -190,7 +201,7 @@ TYPED_TEST(HostContract, WhileTheQuestionIsOpenNoTapReachesTheAppAndTheAppGoesOn
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].number("id"), id);
   EXPECT_EQ(got[0].number("status"), 1);
-  EXPECT_FALSE(this->host().open_question());
+  EXPECT_FALSE(this->host().panels().question_text());
   EXPECT_EQ(this->app->presses, 1);
 
   this->tap(beside_the_panel);  // closed: the app has its taps back
@@ -369,6 +380,102 @@ TYPED_TEST(HostContract, ATapOnThePlacedBannerIsTheBannersAndNeverTheApps) {
   EXPECT_EQ(this->app->releases, 1);
 }
 
+// --- the ads seam: the ad network a host's options hand it -----------------------------------
+
+// An ad network that notes what the host core asks of it. Once told to show, it opens a
+// CountingPanel at the next frame's open_panels; each step posts one "probe" record.
+class ProbeNetwork : public NoAdNetwork {
+ public:
+  explicit ProbeNetwork(AdNetworkServices s) : services(std::move(s)) {}
+  void open_panels(ModalPanels& panels) override {
+    if (!show_next) return;
+    show_next = false;
+    auto owned = std::make_unique<CountingPanel>();
+    panel = owned.get();
+    panels.open(std::move(owned));
+  }
+  void step() override {
+    ++steps;
+    AsyncRecord r;
+    r.set("id", ads::event_id).set("type", "probe").set("step", steps);
+    services.post(std::move(r));
+  }
+  std::string mode_name() const override { return "probe"; }
+
+  AdNetworkServices services;
+  bool show_next = false;
+  CountingPanel* panel = nullptr;
+  int steps = 0;
+};
+
+template <class Side>
+class HostAdSeam : public ::testing::Test {
+ protected:
+  HostAdSeam()
+      : side([this](const AdNetworkServices& services) {
+          auto owned = std::make_unique<ProbeNetwork>(services);
+          network = owned.get();
+          return owned;
+        }),
+        rt(start_app(side, app)) {}
+  std::vector<double> probes_seen() const {
+    std::vector<double> out;
+    for (const auto& [kind, rec] : app->events)
+      if (kind == AsyncKind::ads && rec.text("type") == "probe") out.push_back(rec.number("step"));
+    return out;
+  }
+
+  ProbeNetwork* network = nullptr;
+  Side side;
+  App* app = nullptr;  // set by start_app, so declared before rt
+  std::unique_ptr<Runtime> rt;
+};
+TYPED_TEST_SUITE(HostAdSeam, Hosts, HostNames);
+
+TYPED_TEST(HostAdSeam, TheNetworkFromTheOptionsRunsInTheFrameOrder) {
+  Host& host = this->side.get();
+  ASSERT_TRUE(this->network);
+  EXPECT_EQ(host.ads().mode_name(), "probe");  // the app talks to the network it was handed
+  EXPECT_EQ(this->network->services.display(), host.display_size());
+
+  // One step a frame; what a step posts reaches the app in that same frame.
+  this->rt->step();
+  this->rt->step();
+  EXPECT_EQ(this->network->steps, 2);
+  EXPECT_EQ(this->probes_seen(), (std::vector<double>{1, 2}));
+
+  // A panel the network opens at a frame's start takes that frame's input.
+  this->network->show_next = true;
+  double wx, wy;
+  this->rt->layout_to_window(beside_the_panel.x, beside_the_panel.y, wx, wy);
+  host.inject({InputEvent::Type::press, wx, wy, 0});
+  this->rt->step();
+  ASSERT_TRUE(this->network->panel);
+  EXPECT_EQ(this->network->panel->presses.size(), 1u);
+  EXPECT_EQ(this->network->panel->steps, 1);  // stepped after the input, in the same frame
+  EXPECT_EQ(this->app->presses, 0);
+}
+
+TEST(HostAdSeam, AHostHandedNoNetworkRunsWithoutAdverts) {
+  OffscreenHost sdl(HEARTFILL_ASSETS, true, std::nullopt,
+                    [](SdlHostOptions& o) { o.ads = nullptr; });
+  ASSERT_TRUE(sdl.host);
+  Runtime rt(*sdl.host, SpriteTable{}, {RoomDef{"test", 800, 1280, {}, {}}});
+  sdl.host->attach(rt);
+  rt.start();
+  AdsExtension& ads = sdl.host->ads();
+  ads.add_banner("unit", ads::banner_code);
+  ads.load_interstitial();
+  ads.load_rewarded("unit");
+  for (int i = 0; i < 200; ++i) rt.step();
+  EXPECT_NE(ads.interstitial_status(), ads::ready);
+  EXPECT_NE(ads.rewarded_status(), ads::ready);
+  EXPECT_EQ(ads.placed_banner(), std::nullopt);
+  ads.show_rewarded();
+  rt.step();
+  EXPECT_FALSE(sdl.host->panels().is_open());
+}
+
 // --- what each host shows -----------------------------------------------------------------
 
 TEST(HostPanelPicture, TheSdlHostDrawsTheShownPanelOverTheApp) {
@@ -391,8 +498,8 @@ TEST(HostPanelPicture, TheSdlHostDrawsTheShownPanelOverTheApp) {
   const SurfacePixels during = host.pixels().value();
   EXPECT_TRUE(near_rgb(during.at(50, 50), 128, 128, 128, 4));  // dimmed
   EXPECT_TRUE(near_rgb(during.at(during.width / 2, during.height / 2 - 60), 0, 200, 0));
-  ASSERT_TRUE(host.answer_question(false));
-  EXPECT_FALSE(host.answer_question(false));  // none open any more
+  ASSERT_TRUE(host.panels().answer_question(false, host.metrics()));
+  EXPECT_FALSE(host.panels().answer_question(false, host.metrics()));  // none open any more
   rt.step();
   EXPECT_TRUE(near_rgb(host.pixels().value().at(50, 50), 255, 255, 255));
 }

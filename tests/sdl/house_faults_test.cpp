@@ -132,8 +132,6 @@ class TimedHost : public Host {
   void load_image(const std::string& url, SpriteId into) override { h_.load_image(url, into); }
   void free_picture(SpriteId id) override { h_.free_picture(id); }
   int ask_question(const std::string& text) override { return h_.ask_question(text); }
-  std::optional<std::string> open_question() override { return h_.open_question(); }
-  bool answer_question(bool yes) override { return h_.answer_question(yes); }
   AdsExtension& ads() override { return h_.ads(); }
   void open_url(const std::string& url) override { h_.open_url(url); }
   void end_app() override { h_.end_app(); }
@@ -177,6 +175,7 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
     o.assets_dir = HEARTFILL_ASSETS;
     o.storage_dir = storage.str();
     o.display = Size{800, 1280};
+    o.ads = test_ad_network(AdsMode::test);
     o.log = [this](const std::string& line) { log.push_back(line); };
     // Short limits, so that a stalled server ends the case within seconds.
     o.http_connect_ms = 1000;

@@ -381,7 +381,7 @@ TEST(WindowSentWhereItChanged, ShowsTheWholeSurfaceScaledAtEveryStep) {
     o.display = Size{720, 1280};
     o.assets_dir = HEARTFILL_ASSETS;
     o.storage_dir = storage.str();
-    o.ads = AdsMode::none;
+    o.ads = test_ad_network(AdsMode::none);
     o.log = [](const std::string&) {};
     std::string error;
     std::unique_ptr<SdlHost> host = SdlHost::create(o, error);
@@ -395,7 +395,7 @@ TEST(WindowSentWhereItChanged, ShowsTheWholeSurfaceScaledAtEveryStep) {
       rt.start();
       for (; steps < 180; ++steps) {
         if (steps == 90) host->ask_question("Rate us?");
-        if (steps == 120) host->answer_question(false);
+        if (steps == 120) host->panels().answer_question(false, host->metrics());
         // The window made wider than the surface's shape, with bars at its sides: the window
         // is written whole at its new size.
         if (steps == 150) {

@@ -15,6 +15,7 @@
 #include "platform/runtime.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/sprites.hpp"
+#include "platform/test_ads/test_ad_network.hpp"
 
 namespace heartfill::test {
 
@@ -65,6 +66,12 @@ class TestAssets {
   TempDir dir_;
 };
 
+// The test ad network an SDL host runs (given through its options).
+inline TestAdNetwork& test_ads(SdlHost& host) {
+  return dynamic_cast<TestAdNetwork&>(host.ads());
+}
+
+// Runs the desktop's test ad network in its test mode, as the program does by default.
 // `adjust` changes the options last (a test's own HTTP library, say).
 struct OffscreenHost {
   explicit OffscreenHost(const std::string& assets = HEARTFILL_ASSETS, bool shaping = true,
@@ -77,6 +84,7 @@ struct OffscreenHost {
     o.storage_dir = storage.str();
     o.shaping = shaping;
     o.display = display;
+    o.ads = test_ad_network(AdsMode::test);
     o.log = [this](const std::string& line) { log.push_back(line); };
     if (adjust) adjust(o);
     std::string error;

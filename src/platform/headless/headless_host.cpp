@@ -1,11 +1,11 @@
 #include "platform/headless/headless_host.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/utf8.hpp"
 #include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
-#include "platform/test_ads/advert_panel.hpp"
 
 namespace heartfill {
 
@@ -23,17 +23,29 @@ double FixedMetrics::line_height(FontId font) {
 }
 
 HeadlessHost::HeadlessHost(std::filesystem::path storage_dir, std::shared_ptr<FileOps> file_ops)
-    : ad_network(
-          AdsMode::none, [this](AsyncRecord r) { post(AsyncKind::ads, std::move(r)); },
-          [this] { return display; }, [this](const std::string& line) { log(line); }),
-      storage_(std::make_unique<FolderStorage>(
+    : storage_(std::make_unique<FolderStorage>(
           std::move(storage_dir), [this](const std::string& line) { log(line); },
-          file_ops ? std::move(file_ops) : std::make_shared<FileOps>())) {}
+          file_ops ? std::move(file_ops) : std::make_shared<FileOps>())) {
+  set_ads_mode(AdsMode::none);
+}
 
 void HeadlessHost::set_ads_mode(AdsMode mode) {
-  ad_network = TestAdNetwork(
-      mode, [this](AsyncRecord r) { post(AsyncKind::ads, std::move(r)); },
-      [this] { return display; }, [this](const std::string& line) { log(line); });
+  use_ad_network([this, mode](const AdNetworkServices& services) {
+    auto network =
+        std::make_unique<TestAdNetwork>(mode, services.post, services.display, services.log);
+    test_ads_ = network.get();
+    return network;
+  });
+}
+
+void HeadlessHost::set_ad_network(const AdNetworkMaker& make) {
+  test_ads_ = nullptr;
+  use_ad_network(make);
+}
+
+TestAdNetwork& HeadlessHost::test_ads() {
+  if (!test_ads_) throw std::logic_error("the headless host runs no test ad network");
+  return *test_ads_;
 }
 
 HeadlessHost::~HeadlessHost() = default;
@@ -51,10 +63,6 @@ void HeadlessHost::key(int code) {
   inject({InputEvent::Type::key, 0, 0, code});
 }
 
-void HeadlessHost::post(AsyncKind kind, AsyncRecord record) {
-  async_.emplace_back(kind, std::move(record));
-}
-
 void HeadlessHost::finish_image(Runtime& rt, SpriteId into, bool ok, double w, double h) {
   if (ok) rt.sprites().set_picture_loaded(into, w, h);
   AsyncRecord r;
@@ -62,21 +70,8 @@ void HeadlessHost::finish_image(Runtime& rt, SpriteId into, bool ok, double w, d
   post(AsyncKind::image_loaded, std::move(r));
 }
 
-void HeadlessHost::pump(Runtime& rt) {
-  rt_ = &rt;
+void HeadlessHost::begin_frame(Runtime& /*rt*/) {
   clock_ += step_seconds;
-  sync_advert_panel(panels_, ad_network);
-  while (!input_.empty()) {
-    const InputEvent event = input_.front();
-    input_.pop_front();
-    panels_.route(rt, event);
-  }
-  ad_network.step();
-  panels_.step(rt);
-  while (!async_.empty()) {
-    rt.post_async(async_.front().first, std::move(async_.front().second));
-    async_.pop_front();
-  }
 }
 
 Storage& HeadlessHost::storage() {
@@ -88,7 +83,7 @@ void HeadlessHost::log(const std::string& line) {
 }
 
 int HeadlessHost::http_post(const std::string& url, const std::string& body) {
-  const int id = next_handle_++;
+  const int id = next_handle();
   http_calls.push_back({id, url, body});
   if (!http_replies.empty()) {
     AsyncRecord reply = std::move(http_replies.front());
@@ -101,41 +96,27 @@ int HeadlessHost::http_post(const std::string& url, const std::string& body) {
 
 void HeadlessHost::load_image(const std::string& url, SpriteId into) {
   image_calls.push_back({into, url});
-  if (!image_results.empty() && rt_) {
+  if (!image_results.empty() && pumped_runtime()) {
     const ImageResult r = image_results.front();
     image_results.pop_front();
-    finish_image(*rt_, into, r.ok, r.w, r.h);
+    finish_image(*pumped_runtime(), into, r.ok, r.w, r.h);
   }
 }
 
 int HeadlessHost::ask_question(const std::string& text) {
-  const int id = next_handle_++;
+  const int id = HostCore::ask_question(text);
   questions.push_back(text);
-  panels_.ask_question(id, text);
   if (!question_answers.empty()) {
     const bool yes = question_answers.front();
     question_answers.pop_front();
-    answer_question(yes);
+    panels().answer_question(yes, fixed_metrics);
   }
   return id;
 }
 
-std::optional<std::string> HeadlessHost::open_question() {
-  return panels_.question_text();
-}
-
-bool HeadlessHost::answer_question(bool yes) {
-  return panels_.answer_question(yes, fixed_metrics);
-}
-
 void HeadlessHost::present(const DrawList& list) {
   last_ = list;
-  sync_advert_panel(panels_, ad_network);
-  if (rt_)
-    for (DrawCmd& c : banner_layer(*rt_, ad_network, fixed_metrics))
-      last_.commands.push_back(std::move(c));
-  for (DrawCmd& c : panels_.draw(list.transform.view, fixed_metrics))
-    last_.commands.push_back(std::move(c));
+  for (DrawCmd& c : overlay(list.transform.view)) last_.commands.push_back(std::move(c));
 }
 
 bool HeadlessHost::save_png(const std::string& path) {

@@ -1,5 +1,5 @@
-// A Host for tests: no window, a manual clock, scripted answers for every service, fixed-width
-// text metrics and the kept draw list.
+// A Host for tests, on the host core: no window, a manual clock, scripted answers for every
+// service, fixed-width text metrics and the kept draw list.
 #pragma once
 
 #include <deque>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/folder_storage.hpp"
-#include "platform/host.hpp"
+#include "platform/host_core.hpp"
 #include "platform/runtime.hpp"
 #include "platform/test_ads/test_ad_network.hpp"
 
@@ -30,7 +30,7 @@ class FixedMetrics : public TextMetrics {
   double line_height(FontId font) override;
 };
 
-class HeadlessHost : public Host {
+class HeadlessHost : public HostCore {
  public:
   // storage_dir: the storage area; created when missing. `file_ops` replaces the storage's
   // file-system calls (tests that make one of them fail).
@@ -79,7 +79,7 @@ class HeadlessHost : public Host {
   std::deque<ImageResult> image_results;
   std::deque<bool> question_answers;
   // Queue an async record for the next pump (HTTP replies, image loads, ads events, ...).
-  void post(AsyncKind kind, AsyncRecord record);
+  using HostCore::post;
   // Resolves an image load: marks the picture loaded with a size and posts its record.
   void finish_image(Runtime& rt, SpriteId into, bool ok, double w = 0, double h = 0);
 
@@ -88,14 +88,14 @@ class HeadlessHost : public Host {
   // The ads extension: the test ad network (mode none unless a test sets another before the
   // app starts), or `ads_fake` when a test sets one. A shown advert is a modal panel
   // (AdvertPanel) among panels().
-  TestAdNetwork ad_network;
   AdsExtension* ads_fake = nullptr;
   void set_ads_mode(AdsMode mode);
+  // The test ad network set_ads_mode made; a test's own network (set_ad_network) has none.
+  TestAdNetwork& test_ads();
+  // Runs the ad network `make` makes, as a host's options would hand it over.
+  void set_ad_network(const AdNetworkMaker& make);
 
   // --- Host ---
-  void pump(Runtime& rt) override;
-  void inject(const InputEvent& event) override { input_.push_back(event); }
-  ModalPanels& panels() override { return panels_; }
   double seconds() override { return clock_; }
   Size window_size() override { return window; }
   Size display_size() override { return display; }
@@ -106,28 +106,22 @@ class HeadlessHost : public Host {
   int http_post(const std::string& url, const std::string& body) override;
   void load_image(const std::string& url, SpriteId into) override;
   int ask_question(const std::string& text) override;
-  std::optional<std::string> open_question() override;
-  bool answer_question(bool yes) override;
-  AdsExtension& ads() override { return ads_fake ? *ads_fake : ad_network; }
+  AdsExtension& ads() override { return ads_fake ? *ads_fake : HostCore::ads(); }
   void open_url(const std::string& url) override { opened_urls.push_back(url); }
   void end_app() override { ended_ = true; }
   bool ended() const override { return ended_; }
-  // Keeps the frame, with the test network's banner and the shown modal panel drawn over it as
-  // the SDL host draws them.
+  // Keeps the frame, with the host core's overlay (the banner, the shown modal panel) drawn over
+  // it as the SDL host draws them.
   void present(const DrawList& list) override;
   bool save_png(const std::string& path) override;
 
  private:
+  void begin_frame(Runtime& rt) override;
+
   std::unique_ptr<Storage> storage_;
   double clock_ = 0;
   bool ended_ = false;
-  int next_handle_ = 1;
-  ModalPanels panels_{
-      [this](AsyncKind kind, AsyncRecord record) { post(kind, std::move(record)); }};
-  Runtime* rt_ = nullptr;  // the runtime of the last pump, for scripted image results
-
-  std::deque<InputEvent> input_;
-  std::deque<std::pair<AsyncKind, AsyncRecord>> async_;
+  TestAdNetwork* test_ads_ = nullptr;  // the ad network the host core runs
   DrawList last_;
 };
 

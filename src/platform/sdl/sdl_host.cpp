@@ -31,7 +31,6 @@
 #include "platform/sdl/window_blit.hpp"
 #include "platform/sdl/window_shape.hpp"
 #include "platform/surface_fit.hpp"
-#include "platform/test_ads/advert_panel.hpp"
 
 namespace heartfill {
 
@@ -139,6 +138,8 @@ SurfacePixels surface_pixels_of(SDL_Surface* s) {
 }  // namespace
 
 struct SdlHost::Impl {
+  explicit Impl(SdlHost& h) : host(h) {}
+  SdlHost& host;  // its host core takes the input and the results
   SdlHostOptions options;
   std::function<void(const std::string&)> log_sink;
   bool subsystems = false;
@@ -174,11 +175,6 @@ struct SdlHost::Impl {
   std::unique_ptr<sdl::LibraryLog> library_log;  // SDL's own messages, into the log
   const SpriteTable* sprites = nullptr;
   Runtime* rt = nullptr;
-  std::unique_ptr<TestAdNetwork> ad_net;
-  ModalPanels panels{[this](AsyncKind kind, AsyncRecord record) {
-    pending.emplace_back(kind, std::move(record));
-  }};
-  std::deque<InputEvent> injected;
   ViewTransform last_transform;
   bool presented = false;
   RenderStats stats_before;  // counted by renderers made before the current one
@@ -212,9 +208,7 @@ struct SdlHost::Impl {
   Uint64 start_counter = 0;
   double next_tick = 0;
   bool ended = false;
-  int next_handle = 1;
   std::map<SpriteId, SDL_Surface*> picture_surfaces;
-  std::deque<std::pair<AsyncKind, AsyncRecord>> pending;
   std::vector<std::string> opened;
 
   // The first finger, followed until it lifts.
@@ -404,7 +398,7 @@ struct SdlHost::Impl {
   void pointer(InputEvent::Type type, double x, double y, Runtime& r) {
     double ax, ay;
     to_app_window(x, y, ax, ay);
-    panels.route(r, {type, ax, ay, 0});
+    host.route(r, {type, ax, ay, 0});
   }
 
   void events(Runtime& r) {
@@ -469,7 +463,7 @@ struct SdlHost::Impl {
         case SDL_KEYDOWN: {
           if (ev.key.repeat) break;
           if (const auto code = app_key(ev.key.keysym.sym))
-            panels.route(r, {InputEvent::Type::key, 0, 0, *code});
+            host.route(r, {InputEvent::Type::key, 0, 0, *code});
           break;
         }
         default:
@@ -481,7 +475,7 @@ struct SdlHost::Impl {
   void post_image(SpriteId into, double status) {
     AsyncRecord rec;
     rec.set("id", static_cast<double>(into)).set("status", status);
-    pending.emplace_back(AsyncKind::image_loaded, std::move(rec));
+    host.post(AsyncKind::image_loaded, std::move(rec));
   }
 
   void fail_image(SpriteId into, const std::string& why) {
@@ -533,12 +527,12 @@ struct SdlHost::Impl {
           .set("status", res.ok ? 0.0 : -1.0)
           .set("http_status", static_cast<double>(res.http_status))
           .set("result", std::move(res.body));
-      pending.emplace_back(AsyncKind::http, std::move(rec));
+      host.post(AsyncKind::http, std::move(rec));
     }
   }
 };
 
-SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
+SdlHost::SdlHost() : impl_(std::make_unique<Impl>(*this)) {}
 SdlHost::~SdlHost() = default;
 
 std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::string& error) {
@@ -681,10 +675,7 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
       folder, sink, sdl::host_file_ops(),
       sdl::host_threads ? FolderStorage::Writes::behind : FolderStorage::Writes::at_once);
   m.fonts = std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink);
-  m.ad_net = std::make_unique<TestAdNetwork>(
-      options.ads,
-      [impl](AsyncRecord r) { impl->pending.emplace_back(AsyncKind::ads, std::move(r)); },
-      [impl] { return impl->display; }, sink);
+  host->use_ad_network(options.ads);
   m.start_counter = SDL_GetPerformanceCounter();
   return host;
 }
@@ -729,27 +720,18 @@ bool SdlHost::network_ready() {
   return !m.rt || m.net->ready(m.frames + 1, Impl::picture_kept(*m.rt));
 }
 
-void SdlHost::pump(Runtime& rt) {
+void SdlHost::begin_frame(Runtime& rt) {
   Impl& m = *impl_;
   ++m.frames;
   if (!m.sprites) use_sprites(rt.sprites());
   m.rt = &rt;
-  sync_advert_panel(m.panels, *m.ad_net);
-  while (!m.injected.empty()) {
-    const InputEvent event = m.injected.front();
-    m.injected.pop_front();
-    m.panels.route(rt, event);
-  }
-  m.events(rt);
-  m.network(rt);
-  m.ad_net->step();
-  m.panels.step(rt);
-  m.storage->report();
-  m.library_log->report();
-  while (!m.pending.empty()) {
-    rt.post_async(m.pending.front().first, std::move(m.pending.front().second));
-    m.pending.pop_front();
-  }
+}
+
+void SdlHost::poll_system(Runtime& rt) {
+  impl_->events(rt);
+  impl_->network(rt);
+  impl_->storage->report();
+  impl_->library_log->report();
 }
 
 double SdlHost::seconds() {
@@ -788,13 +770,13 @@ void SdlHost::log(const std::string& line) {
 }
 
 int SdlHost::http_post(const std::string& url, const std::string& body) {
-  const int id = impl_->next_handle++;
+  const int id = next_handle();
   impl_->net->post(id, url, body, post_limits(impl_->options), impl_->frames);
   return id;
 }
 
 void SdlHost::load_image(const std::string& url, SpriteId into) {
-  const int id = impl_->next_handle++;
+  const int id = next_handle();
   impl_->net->load_picture(id, url, into, image_limits(impl_->options), impl_->frames);
 }
 
@@ -805,36 +787,6 @@ void SdlHost::free_picture(SpriteId id) {
     SDL_FreeSurface(it->second);
     impl_->picture_surfaces.erase(it);
   }
-}
-
-int SdlHost::ask_question(const std::string& text) {
-  const int id = impl_->next_handle++;
-  impl_->panels.ask_question(id, text);
-  return id;
-}
-
-std::optional<std::string> SdlHost::open_question() {
-  return impl_->panels.question_text();
-}
-
-bool SdlHost::answer_question(bool yes) {
-  return impl_->panels.answer_question(yes, *impl_->fonts);
-}
-
-void SdlHost::inject(const InputEvent& event) {
-  impl_->injected.push_back(event);
-}
-
-ModalPanels& SdlHost::panels() {
-  return impl_->panels;
-}
-
-AdsExtension& SdlHost::ads() {
-  return *impl_->ad_net;
-}
-
-TestAdNetwork& SdlHost::ad_network() {
-  return *impl_->ad_net;
 }
 
 void SdlHost::open_url(const std::string& url) {
@@ -892,13 +844,8 @@ void SdlHost::render_frame(const DrawList& list) {
                         surface_side(list.transform.surface.h)))
     return;
   m.last_transform = list.transform;
-  // Drawn over the app's list: the test network's banner, then the shown modal panel.
-  std::vector<DrawCmd> over;
-  if (m.rt) {
-    sync_advert_panel(m.panels, *m.ad_net);
-    over = banner_layer(*m.rt, *m.ad_net, *m.fonts);
-  }
-  for (DrawCmd& c : m.panels.draw(list.transform.view, *m.fonts)) over.push_back(std::move(c));
+  // Drawn over the app's list: the ad network's banner, then the shown modal panel.
+  std::vector<DrawCmd> over = overlay(list.transform.view);
   if (m.presented && !m.dirty && list == m.shown && over == m.shown_over) {
     ++m.unchanged;
     return;

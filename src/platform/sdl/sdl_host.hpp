@@ -1,8 +1,9 @@
-// The real Host: an SDL2 window, or with `offscreen` a surface drawn by SDL's software renderer
-// (no video driver and no display needed). Fonts through SDL_ttf and fontconfig, art through
-// SDL_image, HTTP through libcurl (loaded on a thread of its own once attached), the storage area
-// on disk, and the modal panels (the yes/no question) drawn over the app. This header includes no
-// SDL, curl or fontconfig header, so the program's main and the tests can use it.
+// The real Host, on the host core: an SDL2 window, or with `offscreen` a surface drawn by SDL's
+// software renderer (no video driver and no display needed). Fonts through SDL_ttf and
+// fontconfig, art through SDL_image, HTTP through libcurl (loaded on a thread of its own once
+// attached), the storage area on disk, and the host core's overlay (the ad network's banner, the
+// modal panels) drawn over the app. This header includes no SDL, curl or fontconfig header, so
+// the program's main and the tests can use it.
 //
 // Clock: a window runs on real time; an off-screen run advances by exactly 1/60 s per frame, and
 // takes its network results on steps (SdlHostOptions::network_pace), so scripted runs repeat
@@ -20,9 +21,8 @@
 #include <vector>
 
 #include "platform/delivery_schedule.hpp"
-#include "platform/host.hpp"
+#include "platform/host_core.hpp"
 #include "platform/runtime.hpp"
-#include "platform/test_ads/test_ad_network.hpp"
 
 namespace heartfill {
 
@@ -61,8 +61,9 @@ struct SdlHostOptions {
   // machine; tests of what a window promises (no step waits on the network) choose as_arrived.
   // A window always delivers as results arrive.
   std::optional<DeliverySchedule::Pace> network_pace;
-  // The test ad network's mode (--ads).
-  AdsMode ads = AdsMode::test;
+  // Makes the ad network the host runs (the desktop's test ad network, a phone's SDK adapter);
+  // empty: no ad network.
+  AdNetworkMaker ads;
   // Where log lines go; standard error when empty.
   std::function<void(const std::string&)> log;
 };
@@ -101,7 +102,7 @@ struct SurfacePixels {
   }
 };
 
-class SdlHost : public Host {
+class SdlHost : public HostCore {
  public:
   // Nothing (with the reason in `error`) when the host cannot start: no display for a window,
   // a bad font table, no storage area.
@@ -123,9 +124,6 @@ class SdlHost : public Host {
   bool network_ready();
 
   // --- Host ---
-  void pump(Runtime& rt) override;
-  void inject(const InputEvent& event) override;
-  ModalPanels& panels() override;
   double seconds() override;
   Size window_size() override;
   Size display_size() override;
@@ -139,10 +137,6 @@ class SdlHost : public Host {
   int http_post(const std::string& url, const std::string& body) override;
   void load_image(const std::string& url, SpriteId into) override;
   void free_picture(SpriteId id) override;
-  int ask_question(const std::string& text) override;
-  std::optional<std::string> open_question() override;
-  bool answer_question(bool yes) override;
-  AdsExtension& ads() override;
   void open_url(const std::string& url) override;
   void end_app() override;
   bool ended() const override;
@@ -170,13 +164,14 @@ class SdlHost : public Host {
   // from a texture made once per shape (true, the default), to compare the two.
   void round_rects_from_textures(bool on);
   std::uint64_t text_renders() const { return render_stats().text_renders; }
-  // The test ad network the host runs.
-  TestAdNetwork& ad_network();
   // Addresses open_url passed to the system (or, off-screen, would have).
   const std::vector<std::string>& opened_urls() const;
 
  private:
   SdlHost();
+  // --- HostCore: the frame's own steps ---
+  void begin_frame(Runtime& rt) override;
+  void poll_system(Runtime& rt) override;
   // present's drawing, before what it makes ahead.
   void render_frame(const DrawList& list);
   struct Impl;

@@ -31,7 +31,7 @@ class AdvertPanel : public ModalPanel {
 };
 
 // Opens an AdvertPanel when the network has begun to show an advert and none is open for it.
-// Hosts call it before they route input and before they draw.
+// The network's open_panels, which the host core calls before it routes input and draws.
 void sync_advert_panel(ModalPanels& panels, TestAdNetwork& network);
 
 }  // namespace heartfill

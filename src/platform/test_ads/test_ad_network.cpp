@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/runtime.hpp"
+#include "platform/test_ads/advert_panel.hpp"
 
 namespace heartfill {
 
@@ -65,25 +66,6 @@ Size anchored_banner_size(Size display) {
   const double most = most_share * display.h;
   const double height = std::max(least_dp * dp, std::min(width * height_per_width, most));
   return Size{std::round(width), std::round(height)};
-}
-
-std::optional<AdsMode> parse_ads_mode(std::string_view text) {
-  if (text == "test") return AdsMode::test;
-  if (text == "none") return AdsMode::none;
-  if (text == "fail") return AdsMode::fail;
-  return std::nullopt;
-}
-
-const char* ads_mode_name(AdsMode mode) {
-  switch (mode) {
-    case AdsMode::test:
-      return "test";
-    case AdsMode::none:
-      return "none";
-    case AdsMode::fail:
-      return "fail";
-  }
-  return "none";
 }
 
 const char* TestAdNetwork::status_text(Status s) {
@@ -300,16 +282,25 @@ std::vector<DrawCmd> TestAdNetwork::draw_banner(const Rect& where, TextMetrics& 
   return out;
 }
 
-std::vector<DrawCmd> banner_layer(const Runtime& rt, const TestAdNetwork& network,
-                                  TextMetrics& metrics) {
-  std::vector<DrawCmd> out;
-  if (const auto b = network.placed_banner()) {
+void TestAdNetwork::draw_over(const Runtime& rt, TextMetrics& metrics,
+                              std::vector<DrawCmd>& out) const {
+  if (const auto b = placed_banner()) {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     rt.window_to_layout(b->x, b->y, x1, y1);
     rt.window_to_layout(b->x + b->w, b->y + b->h, x2, y2);
-    out = network.draw_banner(Rect{x1, y1, x2 - x1, y2 - y1}, metrics);
+    for (DrawCmd& c : draw_banner(Rect{x1, y1, x2 - x1, y2 - y1}, metrics))
+      out.push_back(std::move(c));
   }
-  return out;
+}
+
+void TestAdNetwork::open_panels(ModalPanels& panels) {
+  sync_advert_panel(panels, *this);
+}
+
+AdNetworkMaker test_ad_network(AdsMode mode) {
+  return [mode](const AdNetworkServices& services) -> std::unique_ptr<AdNetwork> {
+    return std::make_unique<TestAdNetwork>(mode, services.post, services.display, services.log);
+  };
 }
 
 }  // namespace heartfill

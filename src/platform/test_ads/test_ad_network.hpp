@@ -1,6 +1,6 @@
-// The test ad network: the desktop hosts' stand-in for the ad network's SDK, with its logic
-// here so that the headless host runs it as the SDL host does (the SDL host draws it). Chosen
-// with --ads:
+// The test ad network: the desktop's stand-in for the ad network's SDK, handed to a host through
+// its options (test_ad_network(mode)), so that the headless host runs it as the SDL host does.
+// Chosen with --ads:
 //   test  the banner loads 30 steps after it is added, sized as an anchored adaptive banner
 //         (anchored_banner_size, below; reported in whole display pixels); an interstitial is
 //         "Ready" 90 steps after its load, a rewarded video 120 steps after its load.
@@ -37,14 +37,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ads_extension.hpp"
+#include "platform/ad_network.hpp"
+#include "platform/ads_mode.hpp"
 #include "platform/async.hpp"
 #include "platform/canvas.hpp"
 #include "platform/types.hpp"
 
 namespace heartfill {
-
-enum class AdsMode { test, none, fail };
 
 // The size in display pixels of an anchored adaptive banner on a display of `display` pixels,
 // by the rule ad networks follow: as wide as the display, up to 728 dp (the widest standard
@@ -53,10 +52,8 @@ enum class AdsMode { test, none, fail };
 // display too short for both). A desktop has no density of its own to give: its shorter side
 // counts as 360 dp, a phone's, and a dp is never less than a pixel.
 Size anchored_banner_size(Size display);
-std::optional<AdsMode> parse_ads_mode(std::string_view text);
-const char* ads_mode_name(AdsMode mode);
 
-class TestAdNetwork : public AdsExtension {
+class TestAdNetwork : public AdNetwork {
  public:
   // Delays and lengths in steps.
   static constexpr int banner_delay = 30;
@@ -77,8 +74,15 @@ class TestAdNetwork : public AdsExtension {
                 std::function<void(const std::string&)> log = {});
 
   AdsMode mode() const { return mode_; }
+
+  // --- AdNetwork: the host's side ---
+  // Opens an AdvertPanel when an advert has begun to show and none is open for it.
+  void open_panels(ModalPanels& panels) override;
   // Counts the loads and the video down by one step and reports what ends.
-  void step();
+  void step() override;
+  // The placed banner (display pixels taken through the runtime's window mapping; a desktop's
+  // window is its display). The shown advert is drawn as its modal panel.
+  void draw_over(const Runtime& rt, TextMetrics& metrics, std::vector<DrawCmd>& out) const override;
 
   // --- AdsExtension ---
   void initialise(const std::string& interstitial_unit, const std::string& app_id) override;
@@ -143,12 +147,7 @@ class TestAdNetwork : public AdsExtension {
   bool close_held_ = false;
 };
 
-class Runtime;
-
-// What both hosts draw over the app's frame, under the modal panels: the placed banner (display
-// pixels taken through the runtime's window mapping; a desktop's window is its display). The
-// shown advert is drawn as a modal panel (AdvertPanel).
-std::vector<DrawCmd> banner_layer(const Runtime& rt, const TestAdNetwork& network,
-                                  TextMetrics& metrics);
+// The maker a host's options take: the test ad network in `mode` over the host's services.
+AdNetworkMaker test_ad_network(AdsMode mode);
 
 }  // namespace heartfill
