@@ -1,0 +1,99 @@
+#include "platform/sdl/damage.hpp"
+
+#include <algorithm>
+
+namespace heartfill::sdl {
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+  if (a.empty() || b.empty()) return false;
+  return std::max(a.x, b.x) < std::min(a.x + a.w, b.x + b.w) &&
+         std::max(a.y, b.y) < std::min(a.y + a.h, b.y + b.h);
+}
+
+PixelRect span(const PixelRect& a, const PixelRect& b) {
+  if (a.empty()) return b.empty() ? PixelRect{} : b;
+  if (b.empty()) return a;
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void AreaSet::add(const PixelRect& added) {
+  if (added.empty()) return;
+  PixelRect r = added;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (auto it = areas_.begin(); it != areas_.end(); ++it)
+      if (overlap(*it, r)) {
+        r = span(*it, r);
+        areas_.erase(it);
+        merged = true;
+        break;
+      }
+  }
+  areas_.push_back(r);
+  if (areas_.size() > max_areas) {
+    PixelRect all = areas_.front();
+    for (const PixelRect& a : areas_) all = span(all, a);
+    areas_.assign(1, all);
+  }
+}
+
+bool AreaSet::cuts(const PixelRect& r) const {
+  for (const PixelRect& a : areas_) {
+    if (!overlap(a, r)) continue;
+    const bool inside =
+        r.x >= a.x && r.y >= a.y && r.x + r.w <= a.x + a.w && r.y + r.h <= a.y + a.h;
+    if (!inside) return true;
+  }
+  return false;
+}
+
+std::vector<PixelRect> frame_damage(const std::vector<DrawCmd>& was,
+                                    const std::vector<DrawCmd>& now, const DamageRules& rules) {
+  AreaSet areas;
+  std::size_t i = 0, j = 0;
+  while (i < was.size() || j < now.size()) {
+    if (i < was.size() && j < now.size() && was[i] == now[j]) {
+      ++i, ++j;
+      continue;
+    }
+    std::size_t skip_was = 0, skip_now = 0;
+    bool found = false;
+    for (std::size_t d = 1; d <= look_ahead && !found; ++d)
+      for (std::size_t a = 0; a <= d && !found; ++a) {
+        const std::size_t wi = i + a, nj = j + (d - a);
+        if (wi < was.size() && nj < now.size() && was[wi] == now[nj]) {
+          skip_was = a;
+          skip_now = d - a;
+          found = true;
+        }
+      }
+    if (!found) {
+      skip_was = i < was.size() ? 1 : 0;
+      skip_now = j < now.size() ? 1 : 0;
+    }
+    for (std::size_t k = 0; k < skip_was; ++k) areas.add(rules.bounds(was[i + k]));
+    for (std::size_t k = 0; k < skip_now; ++k) areas.add(rules.bounds(now[j + k]));
+    i += skip_was;
+    j += skip_now;
+  }
+  for (const DrawCmd& c : now)
+    if (rules.redrawn(c)) areas.add(rules.bounds(c));
+  // Each growth can cut commands the area did not reach before: looked at again from the first.
+  for (bool grown = !areas.areas().empty(); grown;) {
+    grown = false;
+    for (const DrawCmd& c : now) {
+      if (rules.exact(c)) continue;
+      const PixelRect b = rules.bounds(c);
+      if (areas.cuts(b)) {
+        areas.add(b);
+        grown = true;
+        break;
+      }
+    }
+  }
+  return areas.areas();
+}
+
+}  // namespace heartfill::sdl

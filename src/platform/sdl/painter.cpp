@@ -1,0 +1,161 @@
+#include "platform/sdl/painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace heartfill::sdl {
+
+double whole(double v) {
+  return std::floor(v + 0.5);
+}
+
+bool unrotated(double angle) {
+  return std::fmod(angle, 360.0) == 0;
+}
+
+Uint8 alpha_byte(double a) {
+  return static_cast<Uint8>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
+}
+
+SDL_FRect pixel_rect(double x0, double y0, double x1, double y1) {
+  const double l = whole(std::min(x0, x1));
+  const double t = whole(std::min(y0, y1));
+  const double r = whole(std::max(x0, x1));
+  const double b = whole(std::max(y0, y1));
+  return SDL_FRect{static_cast<float>(l), static_cast<float>(t), static_cast<float>(r - l),
+                   static_cast<float>(b - t)};
+}
+
+SDL_FRect copy_rect(double left, double top, double dw, double dh, int tw, int th) {
+  if (std::abs(dw - tw) <= 0.5 && std::abs(dh - th) <= 0.5)
+    return SDL_FRect{static_cast<float>(whole(left)), static_cast<float>(whole(top)),
+                     static_cast<float>(tw), static_cast<float>(th)};
+  return pixel_rect(left, top, left + dw, top + dh);
+}
+
+void Painter::fill(const SDL_FRect& dst, SDL_Color c) {
+  if (c.a == 0 || dst.w <= 0 || dst.h <= 0) return;
+  SDL_Renderer* renderer = maker_.renderer();
+  SDL_Surface* direct = maker_.direct_target();
+  if (c.a == 255 || !direct) {
+    SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer, &dst);
+    return;
+  }
+  // A blended fill straight on the surface's pixels: the software renderer blends a filled
+  // rectangle one pixel at a time, which makes a dimmed screen cost many copies of it. Same
+  // formula as SDL's blend mode: rgb = src * a + dst * (1 - a), alpha = a + dst alpha * (1 - a).
+  SDL_Rect r{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+             static_cast<int>(dst.h)};
+  SDL_Rect bounds{0, 0, direct->w, direct->h};
+  SDL_Rect area;
+  if (!SDL_IntersectRect(&r, &clip, &area) || !SDL_IntersectRect(&area, &bounds, &area)) return;
+  SDL_RenderFlush(renderer);
+  // Each channel byte as a 16-bit number, with the alpha taken to 0..256 so that
+  // src * a + dst * (256 - a) stays within 16 bits; the result is within one step of the exact
+  // blend. Two pixels at a time in vector registers (the compiler's vector types).
+  using u8x8 = std::uint8_t __attribute__((vector_size(8)));
+  using u16x8 = std::uint16_t __attribute__((vector_size(16)));
+  const std::uint16_t a = static_cast<std::uint16_t>(c.a + (c.a >> 7));
+  const std::uint16_t ia = static_cast<std::uint16_t>(256 - a);
+  // ARGB8888 in memory on a little-endian machine: blue, green, red, alpha.
+  const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+  const auto s0 = static_cast<std::uint16_t>((little ? c.b : 255) * a);
+  const auto s1 = static_cast<std::uint16_t>((little ? c.g : c.r) * a);
+  const auto s2 = static_cast<std::uint16_t>((little ? c.r : c.g) * a);
+  const auto s3 = static_cast<std::uint16_t>((little ? 255 : c.b) * a);
+  const u16x8 src = {s0, s1, s2, s3, s0, s1, s2, s3};
+  const u16x8 inv = {ia, ia, ia, ia, ia, ia, ia, ia};
+  const u16x8 s4[1] = {src};
+  auto blend_one = [&](std::uint8_t* q) {
+    for (int k = 0; k < 4; ++k) q[k] = static_cast<std::uint8_t>((q[k] * ia + s4[0][k]) >> 8);
+  };
+  SDL_LockSurface(direct);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    std::uint8_t* q = static_cast<std::uint8_t*>(direct->pixels) +
+                      static_cast<std::ptrdiff_t>(y) * direct->pitch + 4 * area.x;
+    int x = 0;
+    for (; x + 2 <= area.w; x += 2, q += 8) {
+      u8x8 bytes;
+      std::memcpy(&bytes, q, sizeof bytes);
+      u16x8 wide = __builtin_convertvector(bytes, u16x8);
+      wide = (wide * inv + src) >> 8;
+      bytes = __builtin_convertvector(wide, u8x8);
+      std::memcpy(q, &bytes, sizeof bytes);
+    }
+    if (x < area.w) blend_one(q);
+  }
+  SDL_UnlockSurface(direct);
+}
+
+void Painter::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
+  SDL_Rect from = src ? *src : SDL_Rect{0, 0, t.w, t.h};
+  SDL_Renderer* renderer = maker_.renderer();
+  SDL_Surface* direct = maker_.direct_target();
+  const double l = std::max<double>(dst.x, clip.x);
+  const double tp = std::max<double>(dst.y, clip.y);
+  const double r = std::min<double>(dst.x + dst.w, clip.x + clip.w);
+  const double b = std::min<double>(dst.y + dst.h, clip.y + clip.h);
+  if (r <= l || b <= tp || dst.w <= 0 || dst.h <= 0 || from.w <= 0 || from.h <= 0) return;
+  const bool own_size = dst.w == from.w && dst.h == from.h;
+  if (!own_size) ++scaled_copies_;
+  if (own_size && (t.pixels || !t.tiles.empty()) && dst.x == std::floor(dst.x) &&
+      dst.y == std::floor(dst.y)) {
+    // Blitted as the software renderer copies a texture at its own size, straight from the
+    // pixels (or each block of them that shows anything): what is queued is drawn first, and
+    // the blits keep to the clip rectangle.
+    SDL_RenderFlush(renderer);
+    SDL_SetClipRect(direct, &clip);
+    auto blit = [&](SDL_Surface* pixels, SDL_Rect part, int x, int y) {
+      SDL_SetSurfaceColorMod(pixels, t.mod_r, t.mod_g, t.mod_b);
+      SDL_SetSurfaceAlphaMod(pixels, t.mod_a);
+      SDL_SetSurfaceBlendMode(pixels, t.blend);
+      SDL_Rect to{x, y, part.w, part.h};
+      SDL_BlitSurface(pixels, &part, direct, &to);
+    };
+    const int x0 = static_cast<int>(dst.x) - from.x, y0 = static_cast<int>(dst.y) - from.y;
+    if (t.pixels) {
+      blit(t.pixels, from, x0 + from.x, y0 + from.y);
+      return;
+    }
+    for (ShownBlock& tile : t.tiles) {
+      const SDL_Rect block{tile.x, tile.y, tile.pixels->w, tile.pixels->h};
+      SDL_Rect part;
+      if (!SDL_IntersectRect(&block, &from, &part)) continue;
+      const SDL_Rect on_surface{x0 + part.x, y0 + part.y, part.w, part.h};
+      if (!SDL_HasIntersection(&on_surface, &clip)) continue;
+      blit(tile.pixels, SDL_Rect{part.x - tile.x, part.y - tile.y, part.w, part.h}, on_surface.x,
+           on_surface.y);
+    }
+    return;
+  }
+  SDL_Texture* texture = maker_.texture_of(t);
+  if (!texture) return;
+  if (l == dst.x && tp == dst.y && r == dst.x + dst.w && b == dst.y + dst.h) {
+    SDL_RenderCopyF(renderer, texture, &from, &dst);
+    return;
+  }
+  // Only the part on the surface goes to SDL, with the matching part of the source (whole
+  // source pixels, the destination widened to match), so that no copy works on what lies off it.
+  const double fx = from.w / static_cast<double>(dst.w);
+  const double fy = from.h / static_cast<double>(dst.h);
+  const int sx0 = static_cast<int>(std::floor((l - dst.x) * fx));
+  const int sy0 = static_cast<int>(std::floor((tp - dst.y) * fy));
+  const int sx1 = std::min(from.w, static_cast<int>(std::ceil((r - dst.x) * fx)));
+  const int sy1 = std::min(from.h, static_cast<int>(std::ceil((b - dst.y) * fy)));
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+  const SDL_Rect part{from.x + sx0, from.y + sy0, sx1 - sx0, sy1 - sy0};
+  double tx = dst.x + sx0 / fx, tw = (sx1 - sx0) / fx;
+  double ty = dst.y + sy0 / fy, th = (sy1 - sy0) / fy;
+  // Magnified so far that a source pixel or two span the surface: that part is drawn over the
+  // visible span alone (it is one colour there but for the filtering across its edges).
+  if (part.w <= 2 && tw > 2.0 * clip.w) tx = l, tw = r - l;
+  if (part.h <= 2 && th > 2.0 * clip.h) ty = tp, th = b - tp;
+  const SDL_FRect to{static_cast<float>(tx), static_cast<float>(ty), static_cast<float>(tw),
+                     static_cast<float>(th)};
+  SDL_RenderCopyF(renderer, texture, &part, &to);
+}
+
+}  // namespace heartfill::sdl

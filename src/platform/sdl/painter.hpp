@@ -1,0 +1,52 @@
+// The two ways a picture reaches the rendering surface, a fill and a copy, both kept to the
+// clip rectangle before they reach SDL, and the pixel geometry the renderer's parts share.
+// Internal to the SDL host's renderer.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/sdl/tex.hpp"
+
+namespace heartfill::sdl {
+
+// Halves go up, on both sides of 0, so that a width stays a width wherever it starts.
+double whole(double v);
+bool unrotated(double angle);
+Uint8 alpha_byte(double a);
+// A rectangle with its edges on whole pixels, so that every renderer covers the same pixels
+// (some truncate fractional rectangles).
+SDL_FRect pixel_rect(double x0, double y0, double x1, double y1);
+// A texture's destination at (left, top), dw x dh pixels: whole-pixel edges, and where that is
+// the texture's own size within rounding, exactly its size (a copy without scaling).
+SDL_FRect copy_rect(double left, double top, double dw, double dh, int tw, int th);
+
+// Layout units to surface pixels, for the frame being drawn.
+struct Mapping {
+  double kx = 1, ky = 1;  // layout unit -> surface pixel
+  double ox = 0, oy = 0;  // surface pixel of layout (0, 0)
+  double sx(double lx) const { return ox + lx * kx; }
+  double sy(double ly) const { return oy + ly * ky; }
+};
+
+class Painter {
+ public:
+  // `scaled_copies` counts the copies whose destination size is not their source's.
+  Painter(TexMaker& maker, std::uint64_t& scaled_copies)
+      : maker_(maker), scaled_copies_(scaled_copies) {}
+
+  // What draws may touch, in surface pixels; the renderer sets it with SDL's own.
+  SDL_Rect clip{0, 0, 0, 0};
+
+  // A filled rectangle; a blended one on our surface is blended on its pixels directly.
+  void fill(const SDL_FRect& dst, SDL_Color colour);
+  // Copies src of the texture (all of it when null) to dst, clipped to the clip rectangle first.
+  void copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst);
+
+ private:
+  TexMaker& maker_;
+  std::uint64_t& scaled_copies_;
+};
+
+}  // namespace heartfill::sdl

@@ -1,0 +1,163 @@
+#include "platform/sdl/rounded_shapes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace heartfill::sdl {
+
+namespace {
+
+// Textures kept: a question card with its shadow, rim and two buttons in both looks takes
+// eight.
+constexpr std::size_t max_rounds = 32;
+
+// A rounded rectangle as triangles: a solid fan inside an inner outline and a band fading to
+// alpha 0 between it and an outer one (see fill_round), at the coordinates given.
+struct RoundShape {
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+};
+
+RoundShape round_shape(double x1, double y1, double x2, double y2, double radius, double soft,
+                       SDL_Color colour) {
+  // Two outlines with corresponding points: the solid inner one and the outer one at alpha 0,
+  // half the band inside and outside the edge. Even a sharp edge gets a one-pixel band, which
+  // smooths the curve of the corners.
+  const double band = std::max(soft, 1.0);
+  const double corner = std::clamp(std::max(radius, band / 2), 0.0, std::min(x2 - x1, y2 - y1) / 2);
+  const double inner_r = std::max(0.0, corner - band / 2);
+  const double outer_r = corner + band / 2;
+  const int per_corner = std::clamp(static_cast<int>(std::ceil(outer_r / 3)), 2, 24);
+  const double cx[4] = {x2 - corner, x1 + corner, x1 + corner, x2 - corner};
+  const double cy[4] = {y2 - corner, y2 - corner, y1 + corner, y1 + corner};
+  RoundShape shape;
+  std::vector<SDL_Vertex>& v = shape.vertices;
+  const std::size_t n = static_cast<std::size_t>(4 * (per_corner + 1));
+  v.reserve(2 * n + 1);
+  SDL_Color clear = colour;
+  clear.a = 0;
+  // Corner q turns from q * 90 degrees (screen y points down: bottom-right first).
+  for (int ring = 0; ring < 2; ++ring) {
+    const double r = ring == 0 ? inner_r : outer_r;
+    for (int q = 0; q < 4; ++q) {
+      for (int i = 0; i <= per_corner; ++i) {
+        const double t = (q + static_cast<double>(i) / per_corner) * std::numbers::pi / 2;
+        SDL_Vertex p{};
+        p.position = SDL_FPoint{static_cast<float>(cx[q] + r * std::cos(t)),
+                                static_cast<float>(cy[q] + r * std::sin(t))};
+        p.color = ring == 0 ? colour : clear;
+        v.push_back(p);
+      }
+    }
+  }
+  SDL_Vertex centre{};
+  centre.position =
+      SDL_FPoint{static_cast<float>((x1 + x2) / 2), static_cast<float>((y1 + y2) / 2)};
+  centre.color = colour;
+  v.push_back(centre);
+  const int mid = static_cast<int>(2 * n);
+  std::vector<int>& idx = shape.indices;
+  idx.reserve(9 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
+    idx.insert(idx.end(), {mid, a, b});  // the solid fan
+    const int oa = a + static_cast<int>(n), ob = b + static_cast<int>(n);
+    idx.insert(idx.end(), {a, oa, ob, a, ob, b});  // the fading band
+  }
+  return shape;
+}
+
+}  // namespace
+
+RoundedShapes::~RoundedShapes() {
+  for (auto& [k, t] : rounds_) release(t);
+}
+
+void RoundedShapes::fill(double x1, double y1, double x2, double y2, double radius, double soft,
+                         SDL_Color colour) {
+  if (x2 - x1 <= 0 || y2 - y1 <= 0) return;
+  if (textures_) {
+    SDL_Point at{0, 0};
+    if (Tex* t = texture(x1, y1, x2, y2, radius, soft, colour, at)) {
+      painter_.copy(*t, nullptr,
+                    SDL_FRect{static_cast<float>(at.x), static_cast<float>(at.y),
+                              static_cast<float>(t->w), static_cast<float>(t->h)});
+      return;
+    }
+  }
+  const RoundShape shape = round_shape(x1, y1, x2, y2, radius, soft, colour);
+  SDL_SetRenderDrawBlendMode(maker_.renderer(), SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(maker_.renderer(), nullptr, shape.vertices.data(),
+                     static_cast<int>(shape.vertices.size()), shape.indices.data(),
+                     static_cast<int>(shape.indices.size()));
+}
+
+Tex* RoundedShapes::texture(double x1, double y1, double x2, double y2, double radius, double soft,
+                            SDL_Color colour, SDL_Point& at) {
+  // The texture's top-left pixel: whole pixels left of and above the outer outline, so that the
+  // shape keeps its place within a pixel and covers the pixels it covers drawn straight.
+  const double reach = std::max(soft, 1.0) / 2 + 2;
+  const int left = static_cast<int>(std::floor(x1 - reach));
+  const int top = static_cast<int>(std::floor(y1 - reach));
+  const int w = static_cast<int>(std::ceil(x2 + reach)) - left;
+  const int h = static_cast<int>(std::ceil(y2 + reach)) - top;
+  if (w <= 0 || h <= 0 || w > max_texture_side || h > max_texture_side) return nullptr;
+  at = SDL_Point{left, top};
+  const Key key{x1 - left,
+                y1 - top,
+                x2 - left,
+                y2 - top,
+                radius,
+                soft,
+                (static_cast<std::uint32_t>(colour.r) << 24) |
+                    (static_cast<std::uint32_t>(colour.g) << 16) |
+                    (static_cast<std::uint32_t>(colour.b) << 8) | colour.a};
+  if (auto it = rounds_.find(key); it != rounds_.end()) {
+    it->second.last_used = frame_;
+    return &it->second;
+  }
+  // Its triangles written unblended onto clear pixels: each pixel then holds the colour and
+  // coverage the blended triangles would have put over the frame, and one blended copy puts it
+  // there (the software renderer blends a triangle by the same copy from a surface of its own).
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* painter = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!painter) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  const RoundShape shape = round_shape(key.x1, key.y1, key.x2, key.y2, radius, soft, colour);
+  SDL_SetRenderDrawBlendMode(painter, SDL_BLENDMODE_NONE);
+  SDL_RenderGeometry(painter, nullptr, shape.vertices.data(),
+                     static_cast<int>(shape.vertices.size()), shape.indices.data(),
+                     static_cast<int>(shape.indices.size()));
+  SDL_RenderFlush(painter);
+  SDL_DestroyRenderer(painter);
+  Tex made = maker_.adopt(surface);
+  if (!made.ok()) return nullptr;
+  ++made_;
+  if (rounds_.size() >= max_rounds) {
+    auto oldest = rounds_.begin();
+    for (auto it = rounds_.begin(); it != rounds_.end(); ++it)
+      if (it->second.last_used < oldest->second.last_used) oldest = it;
+    release(oldest->second);
+    rounds_.erase(oldest);
+  }
+  Tex& t = rounds_[key] = made;
+  t.last_used = frame_;
+  return &t;
+}
+
+void RoundedShapes::sweep(std::uint64_t unused) {
+  for (auto it = rounds_.begin(); it != rounds_.end();) {
+    if (frame_ - it->second.last_used > unused) {
+      release(it->second);
+      it = rounds_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace heartfill::sdl

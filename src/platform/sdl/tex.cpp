@@ -1,0 +1,115 @@
+#include "platform/sdl/tex.hpp"
+
+#include <string>
+
+namespace heartfill::sdl {
+
+namespace {
+
+// Keeps only the blocks of t's pixels that show anything, when that saves much.
+void keep_shown_blocks(Tex& t) {
+  auto blocks = shown_blocks(t.pixels);
+  if (!blocks) return;
+  SDL_FreeSurface(t.pixels);
+  t.pixels = nullptr;
+  t.tiles = std::move(*blocks);
+}
+
+}  // namespace
+
+void set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_BlendMode blend) {
+  t.mod_r = r;
+  t.mod_g = g;
+  t.mod_b = b;
+  t.mod_a = a;
+  t.blend = blend;
+}
+
+void release(Tex& t) {
+  if (t.texture) SDL_DestroyTexture(t.texture);
+  if (t.pixels) SDL_FreeSurface(t.pixels);
+  free_blocks(t.tiles);
+  t.texture = nullptr;
+  t.pixels = nullptr;
+}
+
+Tex TexMaker::make(SDL_Surface* s, const std::optional<PixelLook>& look) {
+  // Ours to keep: the pixels in ARGB8888, converted or copied.
+  SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? SDL_DuplicateSurface(s)
+                          : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) {
+    if (log_) log_(std::string("render: cannot copy a picture: ") + SDL_GetError());
+    return Tex{};
+  }
+  return adopt(argb, s->format->format == SDL_PIXELFORMAT_ARGB8888 ? look : std::nullopt);
+}
+
+Tex TexMaker::adopt(SDL_Surface* s, const std::optional<PixelLook>& look) {
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    Tex t = make(s, std::nullopt);
+    SDL_FreeSurface(s);
+    return t;
+  }
+  Tex t;
+  t.w = s->w;
+  t.h = s->h;
+  const PixelLook seen = look ? *look : look_of(s);
+  t.opaque = seen.opaque;
+  t.solid = seen.solid;
+  t.solid_colour = SDL_Color{static_cast<Uint8>((seen.first >> 16) & 255),
+                             static_cast<Uint8>((seen.first >> 8) & 255),
+                             static_cast<Uint8>(seen.first & 255), 255};
+  t.pixels = s;
+  if (direct_ && !t.opaque) keep_shown_blocks(t);
+  keep_as_drawn(t);
+  return t;
+}
+
+Tex TexMaker::adopt(Raster r, const std::optional<PixelLook>& look) {
+  if (r.surface) return adopt(r.surface, look);
+  Tex t;
+  if (r.blocks.empty()) return t;
+  // Blocks come of a mostly clear raster only.
+  t.w = r.w;
+  t.h = r.h;
+  t.tiles = std::move(r.blocks);
+  keep_as_drawn(t);
+  return t;
+}
+
+void TexMaker::keep_as_drawn(Tex& t) {
+  if (direct_) return;
+  // Only a texture can be drawn: made now, and the pixels let go of.
+  texture_of(t);
+  SDL_FreeSurface(t.pixels);
+  t.pixels = nullptr;
+  free_blocks(t.tiles);
+}
+
+SDL_Texture* TexMaker::texture_of(Tex& t) {
+  if (!t.texture && !t.tiles.empty()) {
+    // A texture for a scaled or turned copy: the blocks put together again, the rest clear.
+    if (SDL_Surface* whole = join_blocks(t.tiles, t.w, t.h)) {
+      t.texture = SDL_CreateTextureFromSurface(renderer_, whole);
+      SDL_FreeSurface(whole);
+      if (t.texture) SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    }
+  }
+  if (!t.texture && t.pixels) {
+    t.texture = SDL_CreateTextureFromSurface(renderer_, t.pixels);
+    if (t.texture) {
+      SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    } else if (log_) {
+      log_(std::string("render: cannot make a texture: ") + SDL_GetError());
+    }
+  }
+  if (t.texture) {
+    SDL_SetTextureColorMod(t.texture, t.mod_r, t.mod_g, t.mod_b);
+    SDL_SetTextureAlphaMod(t.texture, t.mod_a);
+    SDL_SetTextureBlendMode(t.texture, t.blend);
+  }
+  return t.texture;
+}
+
+}  // namespace heartfill::sdl
