@@ -24,6 +24,7 @@
 #include "app/cli.hpp"
 #include "app/cli_score.hpp"
 #include "app/demo_summary.hpp"
+#include "app/frame_times.hpp"
 #include "app/monkey.hpp"
 #include "app/program_log.hpp"
 #include "app/sample_sheet.hpp"
@@ -32,6 +33,7 @@
 #include "platform/debug.hpp"
 #include "platform/runtime.hpp"
 #include "platform/script.hpp"
+#include "platform/sdl/floor_frame.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/test_ads/test_ad_network.hpp"
 #include "state/globals.hpp"
@@ -128,14 +130,11 @@ int run_monkey_program(const CliOptions& o,
 // once, without taking down the host and the runtime piece by piece (textures, fonts, the HTTP
 // library, threads), which the system reclaims as a whole: that took several milliseconds of
 // every exit. A sanitizer build tears everything down, so its checks see the teardown too.
-int finish_run(SdlHost& host, std::ofstream& times, const std::string& times_path,
+int finish_run(SdlHost& host, FrameTimes& times, const std::string& times_path,
                const ProgramLog& log, int status) {
-  if (times.is_open()) {
-    times.close();
-    if (!times) {
-      std::cerr << "heartfill: cannot write the frame times to " << times_path << "\n";
-      if (status == 0) status = 1;
-    }
+  if (!times.close()) {
+    std::cerr << "heartfill: cannot write the frame times to " << times_path << "\n";
+    if (status == 0) status = 1;
   }
   host.finish();
   status = log.status(status);
@@ -156,6 +155,36 @@ int say_interrupted(const Runtime& rt, const std::string& where) {
   return interrupted_status(signal);
 }
 
+// A script is read and checked whole before anything starts: 0, or the exit status of one that
+// cannot be read or is bad.
+int read_checked_script(const std::string& path, Script& script) {
+  std::string text, why;
+  if (!read_script_file(path, text, why)) {
+    std::cerr << "heartfill: cannot read the script " << path << ": " << why << "\n";
+    return 2;
+  }
+  if (auto err = parse_script(text, script, script_type_check())) {
+    std::cerr << "heartfill: " << path << ": " << err->message << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+SdlHostOptions host_options(const CliOptions& o,
+                            const std::function<void(const std::string&)>& log_to_file) {
+  SdlHostOptions ho;
+  ho.offscreen = o.offscreen;
+  ho.display = o.display;
+  ho.storage_dir = o.storage;
+  ho.assets_dir = build::assets_dir;
+  ho.store_root = build::play_store_root;
+  ho.shipped_files = {build::licences_file};
+  // The desktop's adverts come from the test ad network (--ads, test by default).
+  ho.ads = test_ad_network(o.ads.empty() ? AdsMode::test : *parse_ads_mode(o.ads));
+  if (log_to_file) ho.log = log_to_file;
+  return ho;
+}
+
 int run(const CliOptions& o) {
   // The log goes to standard error, or to --log FILE.
   ProgramLog log;
@@ -169,32 +198,12 @@ int run(const CliOptions& o) {
   const std::function<void(const std::string&)> log_to_file = log.sink();
   if (o.monkey) return log.status(run_monkey_program(o, log_to_file));
 
-  // A script is read and checked whole before anything starts.
   Script script;
-  if (!o.script.empty()) {
-    std::string text, why;
-    if (!read_script_file(o.script, text, why)) {
-      std::cerr << "heartfill: cannot read the script " << o.script << ": " << why << "\n";
-      return 2;
-    }
-    if (auto err = parse_script(text, script, script_type_check())) {
-      std::cerr << "heartfill: " << o.script << ": " << err->message << "\n";
-      return 2;
-    }
-  }
+  if (!o.script.empty())
+    if (const int status = read_checked_script(o.script, script)) return status;
 
-  SdlHostOptions ho;
-  ho.offscreen = o.offscreen;
-  ho.display = o.display;
-  ho.storage_dir = o.storage;
-  ho.assets_dir = build::assets_dir;
-  ho.store_root = build::play_store_root;
-  ho.shipped_files = {build::licences_file};
-  // The desktop's adverts come from the test ad network (--ads, test by default).
-  ho.ads = test_ad_network(o.ads.empty() ? AdsMode::test : *parse_ads_mode(o.ads));
-  if (log_to_file) ho.log = log_to_file;
   std::string error;
-  std::unique_ptr<SdlHost> host = SdlHost::create(ho, error);
+  std::unique_ptr<SdlHost> host = SdlHost::create(host_options(o, log_to_file), error);
   if (!host) {
     std::cerr << "heartfill: " << error << "\n";
     return 1;
@@ -208,33 +217,20 @@ int run(const CliOptions& o) {
     rt.seed(*o.seed);
     globals(rt).seed = *o.seed;
   }
-  // --frame-times: each step's cost beside the floor's, one line a step (see ./dev bench). In a
-  // window a step's cost includes its present and not the wait for the next tick; the floor is
-  // the same off-screen copy as in an off-screen run, so the two runs' ratios compare.
-  std::ofstream times;
-  if (!o.frame_times.empty()) {
-    times.open(o.frame_times, std::ios::trunc);
-    if (!times) {
-      std::cerr << "heartfill: cannot write the frame times to " << o.frame_times << "\n";
-      return 2;
-    }
-    times << "# step room step_us floor_us presented end_us\n";
+  FrameTimes times;
+  if (!o.frame_times.empty() && !times.open(o.frame_times)) {
+    std::cerr << "heartfill: cannot write the frame times to " << o.frame_times << "\n";
+    return 2;
   }
-  auto step = [&] {
-    using clock = std::chrono::steady_clock;
-    const std::uint64_t presents = host->render_stats().presents;
-    const int room = rt.room_index();  // the room this step draws (a change comes at its end)
-    const auto t0 = clock::now();
-    rt.step();
-    const auto t1 = clock::now();
-    if (times.is_open()) {
-      const double floor_s = host->floor_frame();
-      times << rt.frame() - 1 << ' ' << room << ' '
-            << std::chrono::duration<double, std::micro>(t1 - t0).count() << ' ' << floor_s * 1e6
-            << ' ' << (host->render_stats().presents > presents ? 1 : 0) << ' '
-            << std::chrono::duration_cast<std::chrono::microseconds>(t1.time_since_epoch()).count()
-            << '\n';
-    }
+  sdl::FloorFrame floor;
+  const FrameTimes::Probe probe{[&] {
+                                  const Size surface = host->surface_size();
+                                  return floor.run(static_cast<int>(surface.w),
+                                                   static_cast<int>(surface.h));
+                                },
+                                [&] { return host->render_stats().presents; }};
+  const auto step = [&] {
+    times.step(rt, probe);
     host->wait_for_frame();
   };
   rt.start();

@@ -23,12 +23,13 @@
 #include "platform/sdl/library_log.hpp"
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/network_delivery.hpp"
-#include "platform/sdl/page_gl.hpp"
 #include "platform/sdl/picture_decoder.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
+#include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/storage_ops.hpp"
-#include "platform/sdl/window_blit.hpp"
+#include "platform/sdl/surface_memory.hpp"
+#include "platform/sdl/window_output.hpp"
 #include "platform/sdl/window_shape.hpp"
 #include "platform/surface_fit.hpp"
 
@@ -45,7 +46,6 @@ constexpr double rasters_within_seconds = 0.006;
 constexpr Size offscreen_display{720, 1280};
 constexpr const char* pref_org = "Heartfill";
 constexpr const char* pref_app = "Heartfill";
-constexpr const char* window_title = "Heartfill";
 
 // The longest reply to a POST: the replies the app asks for are short texts (a store id).
 constexpr std::size_t max_reply_bytes = 4096;
@@ -82,6 +82,19 @@ int surface_side(double units) {
   return static_cast<int>(std::clamp(std::lround(units), 1L, static_cast<long>(max_surface_side)));
 }
 
+// A renderer's counts added to those of the renderers before it (the text cache's bytes are the
+// current renderer's alone).
+void add_counters(RenderStats& r, const sdl::RenderCounters& c) {
+  r.text_renders += c.text_renders;
+  r.clears += c.clears;
+  r.opaque_copies += c.opaque_copies;
+  r.art_rasterised += c.art_rasterised;
+  r.scaled_copies += c.scaled_copies;
+  r.turned_made += c.turned_made;
+  r.partial_frames += c.partial_frames;
+  r.rounds_made += c.rounds_made;
+}
+
 OsType platform_os() {
   const std::string p = SDL_GetPlatform();
   if (p == "Windows") return OsType::windows;
@@ -90,49 +103,6 @@ OsType platform_os() {
   if (p == "iOS") return OsType::ios;
   if (p == "Android") return OsType::android;
   return OsType::other;
-}
-
-std::optional<int> app_key(SDL_Keycode k) {
-  switch (k) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-      return key_back;
-    case SDLK_s:
-      return key_s;
-    case SDLK_r:
-      return key_r;
-    default:
-      return std::nullopt;
-  }
-}
-
-// Whether the renderer is SDL's GL renderer on a GL that rasterises on the CPU (Mesa's
-// llvmpipe and softpipe, as a virtual X display has), asked of the renderer's current context.
-bool gl_on_cpu(const SDL_RendererInfo& info) {
-  if (std::string_view(info.name).rfind("opengl", 0) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned int);
-  constexpr unsigned int gl_renderer = 0x1F01;
-  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const auto* name = get ? reinterpret_cast<const char*>(get(gl_renderer)) : nullptr;
-  if (!name) return false;
-  const std::string_view n(name);
-  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos;
-}
-
-// An ARGB8888 surface's pixels.
-SurfacePixels surface_pixels_of(SDL_Surface* s) {
-  SurfacePixels p;
-  p.width = s->w;
-  p.height = s->h;
-  p.argb.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
-  SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
-    std::copy(row, row + s->w, p.argb.begin() + static_cast<std::ptrdiff_t>(y) * s->w);
-  }
-  SDL_UnlockSurface(s);
-  return p;
 }
 
 }  // namespace
@@ -144,23 +114,12 @@ struct SdlHost::Impl {
   std::function<void(const std::string&)> log_sink;
   bool subsystems = false;
   Uint32 subsystem_flags = 0;
-  SDL_Window* window = nullptr;
+  sdl::AppWindow window;  // none off-screen
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* target = nullptr;  // window: the rendering surface
-  // Off-screen and blit_window: the rendering surface, over surface_pixels.
+  // Off-screen and when the window is blit: the rendering surface, over surface_memory's pixels.
   SDL_Surface* surface = nullptr;
-  // Its pixels, kept across sizes that fit in them (allocated for the display's shape too, which
-  // is where an app fits its surface after the size it starts with), so that a new size reuses
-  // memory already in use rather than fresh pages.
-  std::unique_ptr<Uint32[]> surface_pixels;
-  // A window SDL would draw with its software renderer: drawn on a surface of ours as off-screen
-  // and shown by WindowBlit, only where frames change. `shown_in` is the window surface last
-  // written (a new one is written whole).
-  bool blit_window = false;
-  sdl::WindowBlit window_blit;
-  SDL_Surface* shown_in = nullptr;
-  std::uint64_t window_pixels_sent = 0;
-  std::size_t surface_capacity = 0;  // in pixels
+  sdl::SurfaceMemory surface_memory;  // the pixels of `surface`
   int surface_w = 0, surface_h = 0;
   Size display;
   OsType os = OsType::other;
@@ -190,20 +149,6 @@ struct SdlHost::Impl {
   bool whole_frames = false;   // draw_whole_frames()
   bool round_textures = true;  // round_rects_from_textures()
 
-  // The benchmark's floor frame (floor_frame()).
-  SDL_Surface* floor_surface = nullptr;
-  SDL_Renderer* floor_renderer = nullptr;
-  SDL_Texture* floor_texture = nullptr;
-
-  void drop_floor() {
-    if (floor_texture) SDL_DestroyTexture(floor_texture);
-    if (floor_renderer) SDL_DestroyRenderer(floor_renderer);
-    if (floor_surface) SDL_FreeSurface(floor_surface);
-    floor_texture = nullptr;
-    floor_renderer = nullptr;
-    floor_surface = nullptr;
-  }
-
   std::uint64_t frames = 0;
   Uint64 start_counter = 0;
   double next_tick = 0;
@@ -211,9 +156,7 @@ struct SdlHost::Impl {
   std::map<SpriteId, SDL_Surface*> picture_surfaces;
   std::vector<std::string> opened;
 
-  // The first finger, followed until it lifts.
-  bool finger_active = false;
-  SDL_FingerID finger = 0;
+  sdl::SdlInput input;
 
   // Every line leaves the host escaped: log lines quote outside input (settings fields,
   // replies), which may hold line ends and terminal controls.
@@ -227,7 +170,6 @@ struct SdlHost::Impl {
   }
 
   ~Impl() {
-    drop_floor();
     net.reset();
     draw.reset();
     rasters.reset();
@@ -235,28 +177,12 @@ struct SdlHost::Impl {
     if (target) SDL_DestroyTexture(target);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
-    if (window) SDL_DestroyWindow(window);
+    window.close();
     fonts.reset();
     if (subsystems) SDL_QuitSubSystem(subsystem_flags);
     // The last host out also lets SDL release what it keeps beyond its subsystems (its
     // message-bus connection, hints).
     if (subsystems && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-  }
-
-  // blit_window: the areas the frame drew again, scaled into the window's surface and sent.
-  void show_in_window(bool whole) {
-    SDL_Surface* shown = SDL_GetWindowSurface(window);
-    if (!shown || !surface || !sdl::WindowBlit::writes(shown)) return;
-    const SurfaceFit fit =
-        fit_surface(Size{static_cast<double>(shown->w), static_cast<double>(shown->h)},
-                    Size{static_cast<double>(surface_w), static_cast<double>(surface_h)});
-    const std::vector<SDL_Rect> rects =
-        window_blit.show(surface, shown, fit, draw->last_areas(), whole || shown != shown_in);
-    shown_in = shown;
-    for (const SDL_Rect& r : rects)
-      window_pixels_sent += static_cast<std::uint64_t>(r.w) * static_cast<std::uint64_t>(r.h);
-    if (!rects.empty())
-      SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
   }
 
   void make_draw() {
@@ -271,43 +197,16 @@ struct SdlHost::Impl {
   // w and h are surface_side()s.
   bool ensure_surface(int w, int h) {
     if (w == surface_w && h == surface_h && (surface || target)) return true;
-    if (options.offscreen || blit_window) {
+    if (options.offscreen || window.blit()) {
       // The software renderer draws on one surface; a new size needs a new renderer, and the
       // textures go with the old one.
-      if (draw) {
-        stats_before.text_renders += draw->counters().text_renders;
-        stats_before.clears += draw->counters().clears;
-        stats_before.opaque_copies += draw->counters().opaque_copies;
-        stats_before.art_rasterised += draw->counters().art_rasterised;
-        stats_before.scaled_copies += draw->counters().scaled_copies;
-        stats_before.turned_made += draw->counters().turned_made;
-        stats_before.partial_frames += draw->counters().partial_frames;
-        stats_before.rounds_made += draw->counters().rounds_made;
-      }
+      if (draw) add_counters(stats_before, draw->counters());
       draw.reset();
       if (renderer) SDL_DestroyRenderer(renderer);
       renderer = nullptr;
       if (surface) SDL_FreeSurface(surface);
       surface = nullptr;
-      const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-      if (need > surface_capacity) {
-        std::size_t capacity = need;
-        if (display.w > 0 && display.h > 0) {
-          // The display's shape at this width, and at this height.
-          const double tall = std::ceil(w * display.h / display.w);
-          const double wide = std::ceil(h * display.w / display.h);
-          if (tall <= max_surface_side)
-            capacity = std::max(capacity, static_cast<std::size_t>(w * tall));
-          if (wide <= max_surface_side)
-            capacity = std::max(capacity, static_cast<std::size_t>(wide * h));
-        }
-        surface_pixels.reset();
-        surface_pixels.reset(new (std::nothrow) Uint32[capacity]);
-        surface_capacity = surface_pixels ? capacity : 0;
-      }
-      if (surface_pixels)
-        surface = SDL_CreateRGBSurfaceWithFormatFrom(surface_pixels.get(), w, h, 32, 4 * w,
-                                                     SDL_PIXELFORMAT_ARGB8888);
+      surface = surface_memory.surface(w, h, display);
       if (!surface) {
         log(std::string("render: cannot make the rendering surface: ") + SDL_GetError());
         return false;
@@ -341,135 +240,42 @@ struct SdlHost::Impl {
   // Reads the rendering surface as last drawn.
   SDL_Surface* read_surface() {
     if (!presented) return nullptr;
-    if (options.offscreen || blit_window) {
-      if (!surface) return nullptr;
-      SDL_RenderFlush(renderer);
-      return SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    }
-    if (!target) return nullptr;
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, surface_w, surface_h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    SDL_SetRenderTarget(renderer, target);
-    const int rc =
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch);
-    SDL_SetRenderTarget(renderer, nullptr);
-    if (rc != 0) {
-      log(std::string("screenshot: cannot read the pixels: ") + SDL_GetError());
-      SDL_FreeSurface(s);
-      return nullptr;
-    }
-    return s;
+    const bool software = options.offscreen || window.blit();
+    if (software && !surface) return nullptr;
+    return sdl::read_drawn(renderer, software ? surface : nullptr, software ? nullptr : target,
+                           surface_w, surface_h, [this](const std::string& l) { log(l); });
   }
 
   // A point of the real window (in window points) as a pixel of the reported window.
-  // The real window's size in pixels.
-  void window_pixels(int& w, int& h) {
-    if (blit_window) {
-      SDL_GetWindowSizeInPixels(window, &w, &h);
-    } else {
-      SDL_GetRendererOutputSize(renderer, &w, &h);
-    }
-  }
-
   void to_app_window(double x, double y, double& ax, double& ay) {
-    if (options.offscreen || !window || (!renderer && !blit_window)) {
+    if (options.offscreen) {
       ax = x;
       ay = y;
       return;
     }
-    int ww = 0, wh = 0, ow = 0, oh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
-    window_pixels(ow, oh);
-    const double px = ww > 0 ? x * ow / ww : x;
-    const double py = wh > 0 ? y * oh / wh : y;
-    // Out of the real window's fit of the surface, into the reported window's.
-    const Size surface{static_cast<double>(surface_w), static_cast<double>(surface_h)};
-    const SurfaceFit real =
-        fit_surface(Size{static_cast<double>(ow), static_cast<double>(oh)}, surface);
-    const SurfaceFit reported = fit_surface(display, surface);
-    const double sx = (px - real.x) / real.scale;
-    const double sy = (py - real.y) / real.scale;
-    ax = reported.x + sx * reported.scale;
-    ay = reported.y + sy * reported.scale;
+    window.to_reported(x, y, renderer, display,
+                       Size{static_cast<double>(surface_w), static_cast<double>(surface_h)}, ax,
+                       ay);
   }
 
-  // A pointer event of the real window, into the one input path.
-  void pointer(InputEvent::Type type, double x, double y, Runtime& r) {
-    double ax, ay;
-    to_app_window(x, y, ax, ay);
-    host.route(r, {type, ax, ay, 0});
-  }
-
+  // The system's input, through the host's one input path.
   void events(Runtime& r) {
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      switch (ev.type) {
-        case SDL_QUIT:
-          ended = true;
-          break;
-        case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_CLOSE) ended = true;
-          // The window's contents may be gone or need a new scale: the next frame is shown
-          // even if it equals the last.
-          if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
-              ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-              ev.window.event == SDL_WINDOWEVENT_SHOWN ||
-              ev.window.event == SDL_WINDOWEVENT_RESTORED)
-            dirty = true;
-          break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-          dirty = true;
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-            pointer(InputEvent::Type::press, ev.button.x, ev.button.y, r);
-          break;
-        case SDL_MOUSEMOTION:
-          // A mouse that moves with its button up is no touch.
-          if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK) != 0)
-            pointer(InputEvent::Type::move, ev.motion.x, ev.motion.y, r);
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-            pointer(InputEvent::Type::release, ev.button.x, ev.button.y, r);
-          break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-          // The first finger down is the first touch until it lifts; other fingers are not
-          // followed. Finger positions are fractions of the window.
-          if (ev.type == SDL_FINGERDOWN && !finger_active) {
-            finger_active = true;
-            finger = ev.tfinger.fingerId;
-          } else if (!finger_active || ev.tfinger.fingerId != finger) {
-            break;
-          }
-          int ww = 0, wh = 0;
-          if (window) {
-            SDL_GetWindowSize(window, &ww, &wh);
-          } else {
-            ww = static_cast<int>(display.w);
-            wh = static_cast<int>(display.h);
-          }
-          const auto type = ev.type == SDL_FINGERDOWN ? InputEvent::Type::press
-                            : ev.type == SDL_FINGERUP ? InputEvent::Type::release
-                                                      : InputEvent::Type::move;
-          pointer(type, ev.tfinger.x * ww, ev.tfinger.y * wh, r);
-          if (ev.type == SDL_FINGERUP) finger_active = false;
-          break;
-        }
-        case SDL_KEYDOWN: {
-          if (ev.key.repeat) break;
-          if (const auto code = app_key(ev.key.keysym.sym))
-            host.route(r, {InputEvent::Type::key, 0, 0, *code});
-          break;
-        }
-        default:
-          break;
+    sdl::SdlInput::Window place;
+    place.to_app = [this](double x, double y, double& ax, double& ay) {
+      to_app_window(x, y, ax, ay);
+    };
+    place.size = [this](int& w, int& h) {
+      if (window.window()) {
+        SDL_GetWindowSize(window.window(), &w, &h);
+      } else {
+        w = static_cast<int>(display.w);
+        h = static_cast<int>(display.h);
       }
-    }
+    };
+    const sdl::SdlInput::Asked asked =
+        input.poll(place, [this, &r](const InputEvent& e) { host.route(r, e); });
+    if (asked.end) ended = true;
+    if (asked.redraw) dirty = true;
   }
 
   void post_image(SpriteId into, double status) {
@@ -562,91 +368,10 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     return nullptr;
   }
   m.subsystems = true;
-  if (!options.offscreen) {
-    // With no display SDL falls back to video drivers that show nothing; a window there
-    // would run unseen and never end.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string name = driver ? driver : "";
-    if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
-      error = "no display to open a window on (SDL found only the '" + name +
-              "' video driver); run with --offscreen to run without a window";
-      return nullptr;
-    }
-  }
-
   if (options.offscreen) {
     m.display = options.display.value_or(offscreen_display);
   } else {
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
-      error = std::string("no display to open a window on (") + SDL_GetError() +
-              "); run with --offscreen to run without a window";
-      return nullptr;
-    }
-    SDL_Rect usable{0, 0, mode.w, mode.h};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    const Size usable_size{static_cast<double>(usable.w), static_cast<double>(usable.h)};
-    // Without --display the window is phone-shaped and stands for the display; with it, the
-    // window takes the given display's shape. Either way a resized window letterboxes the fit.
-    m.display = options.display.value_or(sdl::phone_window_size(usable_size));
-    const Size window =
-        options.display ? sdl::display_window_size(*options.display, usable_size) : m.display;
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    // A window SDL draws in software (below) sends its pixels to the X server itself, rather
-    // than through a GL texture of the whole window, which a software GL (a virtual display's)
-    // turns into several threads' work a frame. Only X has a way of its own (Wayland's window
-    // surface is a GL texture); the environment's setting still wins.
-    if (const char* video = SDL_GetCurrentVideoDriver(); video && std::string_view(video) == "x11")
-      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    const int ww = static_cast<int>(window.w), wh = static_cast<int>(window.h);
-    m.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
-                                wh, flags);
-    if (!m.window) {
-      error = std::string("cannot open a window (") + SDL_GetError() +
-              "); run with --offscreen to run without a window";
-      return nullptr;
-    }
-    // No vsync: the host's timer paces the loop alone (wait_for_frame), so that a frame that
-    // shows nothing new can skip presenting without the loop losing its pace.
-    // Where the GL is known to rasterise on the CPU, SDL's software renderer from the start:
-    // the host then draws the window itself (below).
-    if (!sdl::gl_known_on_cpu())
-      m.renderer =
-          SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m.renderer) {
-      error = std::string("cannot draw in the window: ") + SDL_GetError();
-      return nullptr;
-    }
-    // SDL's software renderer in a window scales the whole surface into it and sends the whole
-    // window to the display every frame (two thirds of a frame's cost); drawn on a surface of
-    // ours instead, a frame is sent only where it changed. So is a GL renderer that rasterises
-    // on the CPU (a virtual display's): it does the same work on several threads a frame.
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(m.renderer, &info) == 0) {
-      const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-      if (software || gl_on_cpu(info)) {
-        // A window's surface and a GL renderer do not go together: the GL one goes first, and
-        // comes back if the surface cannot be had.
-        if (!software) {
-          SDL_DestroyRenderer(m.renderer);
-          m.renderer = nullptr;
-        }
-        SDL_Surface* shown = SDL_GetWindowSurface(m.window);
-        if (sdl::WindowBlit::writes(shown)) {
-          if (m.renderer) SDL_DestroyRenderer(m.renderer);
-          m.renderer = nullptr;
-          m.blit_window = true;
-        } else if (!m.renderer) {
-          m.renderer = SDL_CreateRenderer(m.window, -1,
-                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-          if (!m.renderer) {
-            error = std::string("cannot draw in the window: ") + SDL_GetError();
-            return nullptr;
-          }
-        }
-      }
-    }
+    if (!m.window.open(options.display, m.display, m.renderer, error)) return nullptr;
   }
 
   std::string folder = options.storage_dir;
@@ -865,27 +590,12 @@ void SdlHost::render_frame(const DrawList& list) {
     SDL_RenderFlush(m.renderer);
     return;
   }
-  if (m.blit_window) {
+  if (m.window.blit()) {
     SDL_RenderFlush(m.renderer);
-    m.show_in_window(whole_window);
+    m.window.show_changed(m.surface, m.draw->last_areas(), whole_window);
     return;
   }
-  SDL_SetRenderTarget(m.renderer, nullptr);
-  SDL_RenderSetClipRect(m.renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(m.renderer);
-  int ow = 0, oh = 0;
-  m.window_pixels(ow, oh);
-  const SurfaceFit fit =
-      fit_surface(Size{static_cast<double>(ow), static_cast<double>(oh)},
-                  Size{static_cast<double>(m.surface_w), static_cast<double>(m.surface_h)});
-  const SDL_FRect dst{static_cast<float>(fit.x), static_cast<float>(fit.y),
-                      static_cast<float>(m.surface_w * fit.scale),
-                      static_cast<float>(m.surface_h * fit.scale)};
-  SDL_SetTextureBlendMode(m.target, SDL_BLENDMODE_NONE);
-  SDL_RenderCopyF(m.renderer, m.target, nullptr, &dst);
-  SDL_RenderPresent(m.renderer);
+  m.window.present_target(m.renderer, m.target, m.surface_w, m.surface_h);
 }
 
 bool SdlHost::save_png(const std::string& path) {
@@ -912,10 +622,10 @@ bool SdlHost::save_png(const std::string& path) {
 }
 
 std::optional<SurfacePixels> SdlHost::window_pixels() {
-  if (!impl_->blit_window || !impl_->shown_in) return std::nullopt;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(impl_->shown_in, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!impl_->window.blit() || !impl_->window.shown()) return std::nullopt;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(impl_->window.shown(), SDL_PIXELFORMAT_ARGB8888, 0);
   if (!s) return std::nullopt;
-  SurfacePixels p = surface_pixels_of(s);
+  SurfacePixels p = sdl::surface_pixels_of(s);
   SDL_FreeSurface(s);
   return p;
 }
@@ -923,7 +633,7 @@ std::optional<SurfacePixels> SdlHost::window_pixels() {
 std::optional<SurfacePixels> SdlHost::pixels() {
   SDL_Surface* s = impl_->read_surface();
   if (!s) return std::nullopt;
-  SurfacePixels p = surface_pixels_of(s);
+  SurfacePixels p = sdl::surface_pixels_of(s);
   SDL_FreeSurface(s);
   return p;
 }
@@ -943,47 +653,19 @@ void SdlHost::round_rects_from_textures(bool on) {
   if (impl_->draw) impl_->draw->round_textures(on);
 }
 
-double SdlHost::floor_frame() {
-  Impl& m = *impl_;
-  if (m.surface_w <= 0 || m.surface_h <= 0) return 0;
-  if (!m.floor_surface || m.floor_surface->w != m.surface_w || m.floor_surface->h != m.surface_h) {
-    m.drop_floor();
-    m.floor_surface =
-        SDL_CreateRGBSurfaceWithFormat(0, m.surface_w, m.surface_h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* art =
-        SDL_CreateRGBSurfaceWithFormat(0, m.surface_w, m.surface_h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (m.floor_surface) m.floor_renderer = SDL_CreateSoftwareRenderer(m.floor_surface);
-    if (art && m.floor_renderer) {
-      SDL_FillRect(art, nullptr, 0xFFF4E0E8u);
-      m.floor_texture = SDL_CreateTextureFromSurface(m.floor_renderer, art);
-      if (m.floor_texture) SDL_SetTextureBlendMode(m.floor_texture, SDL_BLENDMODE_NONE);
-    }
-    SDL_FreeSurface(art);
-    if (!m.floor_texture) return 0;
-  }
-  const Uint64 t0 = SDL_GetPerformanceCounter();
-  SDL_RenderCopy(m.floor_renderer, m.floor_texture, nullptr, nullptr);
-  SDL_RenderFlush(m.floor_renderer);
-  return static_cast<double>(SDL_GetPerformanceCounter() - t0) /
-         static_cast<double>(SDL_GetPerformanceFrequency());
+Size SdlHost::surface_size() const {
+  return Size{static_cast<double>(impl_->surface_w), static_cast<double>(impl_->surface_h)};
 }
 
 RenderStats SdlHost::render_stats() const {
   RenderStats r = impl_->stats_before;
   if (impl_->draw) {
-    r.text_renders += impl_->draw->counters().text_renders;
-    r.clears += impl_->draw->counters().clears;
-    r.opaque_copies += impl_->draw->counters().opaque_copies;
-    r.art_rasterised += impl_->draw->counters().art_rasterised;
-    r.scaled_copies += impl_->draw->counters().scaled_copies;
-    r.turned_made += impl_->draw->counters().turned_made;
-    r.partial_frames += impl_->draw->counters().partial_frames;
-    r.rounds_made += impl_->draw->counters().rounds_made;
+    add_counters(r, impl_->draw->counters());
     r.text_bytes = impl_->draw->counters().text_bytes;
   }
   r.art_made_ahead = impl_->rasters->taken_ahead();
   r.presents = impl_->presents;
-  r.window_pixels_sent = impl_->window_pixels_sent;
+  r.window_pixels_sent = impl_->window.pixels_sent();
   r.unchanged = impl_->unchanged;
   return r;
 }

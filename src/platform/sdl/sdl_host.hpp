@@ -151,11 +151,9 @@ class SdlHost : public HostCore {
   // software renderer would draw); nothing otherwise.
   std::optional<SurfacePixels> window_pixels();
   RenderStats render_stats() const;
-  // The benchmark's floor: one opaque copy of a surface-sized texture onto a surface of the
-  // rendering surface's size, by a software renderer of its own (the rendering surface and the
-  // window are left alone), the same off-screen and in a window. Returns the seconds it took;
-  // 0 before the first frame.
-  double floor_frame();
+  // The rendering surface's size in pixels (0 x 0 before the first frame), for the benchmark's
+  // floor frame (floor_frame.hpp).
+  Size surface_size() const;
   // Tests and the benchmark: waits until the art made ahead of need is all rastered.
   void wait_for_art();
   // Tests: every frame drawn whole, not only where it changed (to compare the two).

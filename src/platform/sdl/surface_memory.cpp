@@ -1,0 +1,67 @@
+#include "platform/sdl/surface_memory.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace heartfill::sdl {
+
+SDL_Surface* SurfaceMemory::surface(int w, int h, Size display) {
+  const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (need > capacity_) {
+    std::size_t capacity = need;
+    if (display.w > 0 && display.h > 0) {
+      // The display's shape at this width, and at this height.
+      const double tall = std::ceil(w * display.h / display.w);
+      const double wide = std::ceil(h * display.w / display.h);
+      if (tall <= max_surface_side)
+        capacity = std::max(capacity, static_cast<std::size_t>(w * tall));
+      if (wide <= max_surface_side)
+        capacity = std::max(capacity, static_cast<std::size_t>(wide * h));
+    }
+    pixels_.reset();
+    pixels_.reset(new (std::nothrow) Uint32[capacity]);
+    capacity_ = pixels_ ? capacity : 0;
+  }
+  if (!pixels_) return nullptr;
+  return SDL_CreateRGBSurfaceWithFormatFrom(pixels_.get(), w, h, 32, 4 * w,
+                                            SDL_PIXELFORMAT_ARGB8888);
+}
+
+SDL_Surface* read_drawn(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Texture* target, int w,
+                        int h, const LogSink& log) {
+  if (surface) {
+    SDL_RenderFlush(renderer);
+    return SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  }
+  if (!target) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  SDL_SetRenderTarget(renderer, target);
+  const int rc =
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch);
+  SDL_SetRenderTarget(renderer, nullptr);
+  if (rc != 0) {
+    if (log) log(std::string("screenshot: cannot read the pixels: ") + SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+SurfacePixels surface_pixels_of(SDL_Surface* s) {
+  SurfacePixels p;
+  p.width = s->w;
+  p.height = s->h;
+  p.argb.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    std::copy(row, row + s->w, p.argb.begin() + static_cast<std::ptrdiff_t>(y) * s->w);
+  }
+  SDL_UnlockSurface(s);
+  return p;
+}
+
+}  // namespace heartfill::sdl

@@ -1,0 +1,41 @@
+// The rendering surface's memory and its reading. Where a software renderer draws the frames
+// (off-screen, and in a window the host writes itself), the surface lies over pixels that are
+// kept across sizes that fit in them (allocated for the display's shape too, which is where an
+// app fits its surface after the size it starts with), so that a new size reuses memory already
+// in use rather than fresh pages; in a window SDL draws, the surface is a target texture.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/folder_storage.hpp"
+#include "platform/sdl/sdl_host.hpp"
+#include "platform/types.hpp"
+
+namespace heartfill::sdl {
+
+class SurfaceMemory {
+ public:
+  // An ARGB8888 surface of w x h over the kept pixels (more are allocated when they do not fit,
+  // with room for `display`'s shape); nullptr when there is no memory for it. The caller frees
+  // the surface; the pixels stay here.
+  SDL_Surface* surface(int w, int h, Size display);
+
+ private:
+  std::unique_ptr<Uint32[]> pixels_;
+  std::size_t capacity_ = 0;  // in pixels
+};
+
+// A copy (ARGB8888, the caller's to free) of the rendering surface as last drawn: `surface` when
+// a software renderer draws on it, otherwise the w x h `target` of `renderer`. Nothing, logged
+// when reading fails, when there is neither.
+SDL_Surface* read_drawn(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Texture* target, int w,
+                        int h, const LogSink& log);
+
+// An ARGB8888 surface's pixels.
+SurfacePixels surface_pixels_of(SDL_Surface* s);
+
+}  // namespace heartfill::sdl
