@@ -105,9 +105,8 @@ std::optional<std::string> parse_cli(const std::vector<std::string>& args, CliOp
       if (v.empty()) return "--script needs a file";
       o.script = v;
     } else if (a == "--ads") {
-      if (v != "test" && v != "none" && v != "fail")
-        return "--ads takes test, none or fail (got '" + v + "')";
-      o.ads = v;
+      o.ads = parse_ads_mode(v);
+      if (!o.ads) return "--ads takes test, none or fail (got '" + v + "')";
     } else if (a == "--state-file") {
       if (v.empty()) return "--state-file needs a file";
       o.state_file = v;

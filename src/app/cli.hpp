@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads_mode.hpp"
 #include "platform/types.hpp"
 
 namespace heartfill {
@@ -29,10 +30,10 @@ struct CliOptions {
   std::optional<long long> monkey;  // events of seeded random input (--monkey EVENTS)
   std::string log_file;
   std::string script;
-  std::string state_file;   // where a script's state lines go; empty: standard output
-  std::string ads;          // test, none or fail; empty when not given
-  std::string promo;        // the promotion server's address; empty when not given
-  std::string frame_times;  // --frame-times FILE; empty when not given
+  std::string state_file;      // where a script's state lines go; empty: standard output
+  std::optional<AdsMode> ads;  // --ads test|none|fail; nothing when not given
+  std::string promo;           // the promotion server's address; empty when not given
+  std::string frame_times;     // --frame-times FILE; empty when not given
 };
 
 // Parses the arguments after the program name. Returns the reason when they are bad.

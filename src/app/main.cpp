@@ -66,7 +66,7 @@ int run_monkey_program(const CliOptions& o,
   mo.seed = o.seed.value_or(1);
   mo.display = o.display;
   mo.promo = o.promo;
-  if (!o.ads.empty()) mo.ads = parse_ads_mode(o.ads);
+  mo.ads = o.ads;
   mo.replay_file = "monkey-" + std::to_string(mo.seed) + ".script";
   mo.stop_signal = stop_signal;
   const MonkeyLauncher launch = [&](const MonkeyLaunch& l,
@@ -180,7 +180,7 @@ SdlHostOptions host_options(const CliOptions& o,
   ho.store_root = build::play_store_root;
   ho.shipped_files = {build::licences_file};
   // The desktop's adverts come from the test ad network (--ads, test by default).
-  ho.ads = test_ad_network(o.ads.empty() ? AdsMode::test : *parse_ads_mode(o.ads));
+  ho.ads = test_ad_network(o.ads.value_or(AdsMode::test));
   if (log_to_file) ho.log = log_to_file;
   return ho;
 }

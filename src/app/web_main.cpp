@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   // The licences page the site serves beside the program (HF_LICENCES_URL).
   ho.shipped_files = {build::licences_url};
   // The browser's adverts come from the test ad network (?ads=, test by default).
-  ho.ads = test_ad_network(o.ads.empty() ? AdsMode::test : *parse_ads_mode(o.ads));
+  ho.ads = test_ad_network(o.ads.value_or(AdsMode::test));
   std::string error;
   auto run = std::make_unique<WebRun>();
   run->host = SdlHost::create(ho, error);

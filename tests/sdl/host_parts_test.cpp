@@ -176,7 +176,7 @@ TEST(CommandLine, GoodCommandLines) {
   EXPECT_EQ(o.storage, "/tmp/x");
   EXPECT_EQ(o.seed, 42u);
   EXPECT_EQ(o.log_file, "l.txt");
-  EXPECT_EQ(o.ads, "fail");
+  EXPECT_EQ(o.ads, AdsMode::fail);
   EXPECT_EQ(o.promo, "http://127.0.0.1:1/p");
   EXPECT_EQ(o.state_file, "st.jsonl");
 
