@@ -505,8 +505,9 @@ bool window_flows(const std::string& env_display, const Promotion& p) {
     const char* name;
     int prior_starts;
   };
-  const Flow flows[] = {{"opening", 0},  {"keyboard", 0}, {"reopen", 0},   {"typing", 0},
-                        {"counting", 0}, {"result", 0},   {"question", 2}, {"languages", 0}};
+  const Flow flows[] = {{"opening", 0},  {"keyboard", 0},  {"reopen", 0},
+                        {"typing", 0},   {"counting", 0},  {"result", 0},
+                        {"question", 2}, {"languages", 0}, {"screenshot", 0}};
   std::printf(
       "\nsteps of scripted flows in a window under Xvfb (720 x 1280) from step 0, each with its "
       "present, ms (%s)\n",
@@ -656,6 +657,7 @@ int main(int argc, char** argv) {
       {"house", "house", landscape, "none", true},
       {"adface", "advert_face", portrait, "test"},
       {"video", "video", portrait, "test"},
+      {"screenshot", "screenshot"},
   };
   const int runs = std::max(1, std::min(repeat, 3));
   std::printf(

@@ -136,7 +136,10 @@ int finish_run(SdlHost& host, FrameTimes& times, const std::string& times_path,
     std::cerr << "heartfill: cannot write the frame times to " << times_path << "\n";
     if (status == 0) status = 1;
   }
-  host.finish();
+  for (const PictureFailure& f : host.finish()) {
+    std::cerr << "heartfill: could not write the picture " << f.path << ": " << f.reason << "\n";
+    if (status == 0) status = 1;
+  }
   status = log.status(status);
 #if !defined(__SANITIZE_ADDRESS__)
   std::cout.flush();

@@ -7,73 +7,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <limits>
 #include <system_error>
-
-#include "core/number_text.hpp"
 
 namespace heartfill {
 
-int FileOps::open(const char* path, int flags, mode_t mode) {
-  return ::open(path, flags, mode);
-}
-ssize_t FileOps::read(int fd, void* buffer, size_t size) {
-  return ::read(fd, buffer, size);
-}
-ssize_t FileOps::write(int fd, const void* data, size_t size) {
-  return ::write(fd, data, size);
-}
-int FileOps::fsync(int fd) {
-  return ::fsync(fd);
-}
-int FileOps::close(int fd) {
-  return ::close(fd);
-}
-int FileOps::rename(const char* from, const char* to) {
-  return ::rename(from, to);
-}
-int FileOps::unlink(const char* path) {
-  return ::unlink(path);
-}
-int FileOps::mkdir(const char* path, mode_t mode) {
-  return ::mkdir(path, mode);
-}
-int FileOps::stat(const char* path, struct stat* info) {
-  return ::stat(path, info);
-}
-int FileOps::fstat(int fd, struct stat* info) {
-  return ::fstat(fd, info);
-}
-
 namespace {
 
-constexpr mode_t file_mode = 0666;    // narrowed by the process's umask
-constexpr mode_t folder_mode = 0777;  // likewise
-constexpr int temp_name_attempts = 100;
+constexpr mode_t folder_mode = 0777;  // narrowed by the process's umask
 
 std::string reason(int error) {
   return std::generic_category().message(error);
-}
-
-constexpr std::string_view temp_marker = ".tmp.";
-
-// The writer's process id when `file` is a temporary file of write_atomic
-// (".<name>.tmp.<pid>.<n>"), or 0.
-pid_t temp_file_writer(std::string_view file) {
-  const std::size_t marker = file.rfind(temp_marker);
-  if (file.size() < 2 || file[0] != '.' || marker == std::string_view::npos || marker < 2) {
-    return 0;
-  }
-  const std::string_view tail = file.substr(marker + temp_marker.size());
-  const std::size_t dot = tail.find('.');
-  if (dot == std::string_view::npos) return 0;
-  const std::optional<std::uint64_t> pid = core::text_to_count(tail.substr(0, dot));
-  const std::optional<std::uint64_t> counter = core::text_to_count(tail.substr(dot + 1));
-  if (!pid || !counter || *pid == 0 || *counter > std::numeric_limits<long long>::max() ||
-      *pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) {
-    return 0;
-  }
-  return static_cast<pid_t>(*pid);
 }
 
 // Whether a process with this id runs. A process of another user counts as running (EPERM):
@@ -89,6 +32,7 @@ FolderStorage::FolderStorage(std::string folder, LogSink log, std::shared_ptr<Fi
     : folder_(std::move(folder)),
       log_(std::move(log)),
       ops_(std::move(ops)),
+      replacer_(ops_),
       behind_(writes == Writes::behind ? std::make_unique<Behind>() : nullptr) {
   while (folder_.size() > 1 && folder_.back() == '/') {
     folder_.pop_back();
@@ -247,13 +191,18 @@ std::string FolderStorage::path_of(std::string_view name) {
   return folder_ + "/" + std::string(name);
 }
 
+std::string FolderStorage::path_or_refusal(std::string_view name) {
+  std::string path = path_of(name);
+  if (path.empty()) fail(name, "refused: not a bare file name", 0);
+  return path;
+}
+
 StoredFile FolderStorage::read_bounded(std::string_view name, std::size_t limit) {
   settle();
   using Status = StoredFile::Status;
   StoredFile result;
-  const std::string path = path_of(name);
+  const std::string path = path_or_refusal(name);
   if (path.empty()) {
-    fail(name, "refused: not a bare file name", 0);
     result.status = Status::failed;
     return result;
   }
@@ -312,11 +261,8 @@ StoredFile FolderStorage::read_bounded(std::string_view name, std::size_t limit)
 
 bool FolderStorage::exists(std::string_view name) {
   settle();
-  const std::string path = path_of(name);
-  if (path.empty()) {
-    fail(name, "refused: not a bare file name", 0);
-    return false;
-  }
+  const std::string path = path_or_refusal(name);
+  if (path.empty()) return false;
   struct stat info {};
   return ops_->stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -329,46 +275,15 @@ bool FolderStorage::rename(std::string_view from, std::string_view to) {
     fail(source.empty() ? from : to, "refused: not a bare file name", 0);
     return false;
   }
-  if (ops_->rename(source.c_str(), target.c_str()) != 0) {
+  if (ops_->rename_noreplace(source.c_str(), target.c_str()) != 0) {
     fail(from, "cannot rename to " + std::string(to), errno);
     return false;
   }
-  if (!sync_folder()) {
+  if (!replacer_.sync_folder(folder_)) {
     fail(from, "renamed, but the storage folder cannot be synced", errno);
     return false;
   }
   return true;
-}
-
-bool FolderStorage::write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ops_->write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      if (n == 0) {
-        errno = EIO;  // no progress: treated as an error rather than retried for ever
-      }
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-bool FolderStorage::sync_folder() {
-  const int fd = ops_->open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    return false;
-  }
-  int result;
-  while ((result = ops_->fsync(fd)) != 0 && errno == EINTR) {
-  }
-  const int error = errno;
-  ops_->close(fd);
-  errno = error;
-  return result == 0;
 }
 
 bool FolderStorage::write_atomic(std::string_view name, std::string_view data) {
@@ -377,66 +292,53 @@ bool FolderStorage::write_atomic(std::string_view name, std::string_view data) {
 }
 
 bool FolderStorage::write_now(std::string_view name, std::string_view data) {
-  const std::string target = path_of(name);
-  if (target.empty()) {
-    fail(name, "refused: not a bare file name", 0);
-    return false;
-  }
+  if (path_or_refusal(name).empty()) return false;
   if (!ensure_folder()) {
     fail(name, "not written: no storage folder", 0);
     return false;
   }
 
-  // A fresh temporary file beside the target, so that the rename stays in one file system.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < temp_name_attempts && fd < 0; ++attempt) {
-    temp = folder_ + "/." + std::string(name) + std::string(temp_marker) +
-           std::to_string(::getpid()) + "." + std::to_string(temp_counter_++);
-    fd = ops_->open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, file_mode);
-    if (fd < 0 && errno != EEXIST) {
-      break;
-    }
-  }
-  if (fd < 0) {
-    fail(name, "cannot create a temporary file", errno);
+  if (const auto failure = replacer_.replace(folder_, std::string(name), data)) {
+    fail(name, failure->step, failure->error);
     return false;
   }
+  return true;
+}
 
-  // On a failure below: closes (if still open) and removes the temporary file, keeping the
-  // errno of the failed step for the log.
-  auto abandon = [&](std::string_view step, bool open) {
-    const int error = errno;
-    if (open) {
-      ops_->close(fd);
+std::vector<std::string> FolderStorage::files() {
+  settle();
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder_, error);
+  if (error) {
+    fail(folder_, "cannot list the storage folder", error.value());
+    return names;
+  }
+  for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+    // symlink_status: a link is not a file of the area, whatever it points at.
+    if (it->symlink_status(error).type() == std::filesystem::file_type::regular) {
+      names.push_back(it->path().filename().string());
     }
-    ops_->unlink(temp.c_str());
-    fail(name, step, error);
-    return false;
-  };
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-  if (!write_all(fd, data)) {
-    return abandon("cannot write the temporary file", true);
+bool FolderStorage::remove(std::string_view name) {
+  settle();
+  const std::string path = path_or_refusal(name);
+  if (path.empty()) return false;
+  struct stat info {};
+  if (ops_->lstat(path.c_str(), &info) != 0) {
+    fail(name, "cannot remove", errno);
+    return false;
   }
-  int result;
-  while ((result = ops_->fsync(fd)) != 0 && errno == EINTR) {
+  if (!S_ISREG(info.st_mode)) {
+    fail(name, "not removed: not a regular file", 0);
+    return false;
   }
-  if (result != 0) {
-    return abandon("cannot sync the temporary file", true);
-  }
-  // After a close interrupted by a signal the descriptor is released on this system, and the
-  // data has been synced already, so only other close errors count as failures.
-  if (ops_->close(fd) != 0 && errno != EINTR) {
-    return abandon("cannot close the temporary file", false);
-  }
-  if (ops_->rename(temp.c_str(), target.c_str()) != 0) {
-    return abandon("cannot rename the temporary file over the file", false);
-  }
-  if (!sync_folder()) {
-    fail(name,
-         "replaced, but the storage folder cannot be synced; the new content may not survive a "
-         "power loss",
-         errno);
+  if (ops_->unlink(path.c_str()) != 0) {
+    fail(name, "cannot remove", errno);
     return false;
   }
   return true;

@@ -1,9 +1,6 @@
 // The storage area as a folder on disk (POSIX).
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -13,27 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_ops.hpp"
+#include "platform/file_replacer.hpp"
 #include "platform/storage.hpp"
 
 namespace heartfill {
-
-// The file-system calls FolderStorage makes, one virtual function per call with the POSIX
-// signature and result (-1 and errno on failure). The base class makes the real calls; tests
-// derive from it to make a chosen step fail.
-class FileOps {
- public:
-  virtual ~FileOps() = default;
-  virtual int open(const char* path, int flags, mode_t mode);
-  virtual ssize_t read(int fd, void* buffer, size_t size);
-  virtual ssize_t write(int fd, const void* data, size_t size);
-  virtual int fsync(int fd);
-  virtual int close(int fd);
-  virtual int rename(const char* from, const char* to);
-  virtual int unlink(const char* path);
-  virtual int mkdir(const char* path, mode_t mode);
-  virtual int stat(const char* path, struct stat* info);
-  virtual int fstat(int fd, struct stat* info);
-};
 
 using LogSink = std::function<void(const std::string&)>;
 
@@ -41,14 +22,14 @@ using LogSink = std::function<void(const std::string&)>;
 // and logged. The folder, and any missing parent, is created when the storage is made and
 // again before a write if it has gone.
 //
-// write_atomic writes the data to a new temporary file in the same folder (named
-// ".<name>.tmp.<pid>.<n>", created exclusively), syncs it, closes it, renames it over the
-// target and syncs the folder. A failure at any step up to and including the rename removes
-// the temporary file, leaves the old file as it was, logs the step and the system's reason and
-// returns false. A failure to sync the folder after the rename is also logged and returns
-// false, but the new content is then already in place: only its survival of a power loss is in
-// doubt. A process killed during a write leaves the old or the new content and at most a
-// stray temporary file, which no later read sees.
+// write_atomic replaces the file through a FileReplacer (file_replacer.hpp: a temporary file of
+// the app's own, synced, renamed over the target, the folder synced). A failure at any step up
+// to and including the rename leaves the old file as it was, logs the step and the system's
+// reason and returns false. A failure to sync the folder after the rename is also logged and
+// returns false, but the new content is then already in place: only its survival of a power
+// loss is in doubt. A process killed during a write leaves the old or the new content and at
+// most a stray temporary file, which no later read sees and the next start removes (only the
+// app's own temporary names whose writer no longer runs; nothing else in the folder).
 //
 // With Writes::behind, write_soon hands the content to one writer thread of the storage's own
 // (started with the storage), which writes it by the same steps; what is handed over
@@ -73,6 +54,8 @@ class FolderStorage : public Storage {
   bool write_atomic(std::string_view name, std::string_view data) override;
   bool write_soon(std::string_view name, std::string_view data) override;
   bool rename(std::string_view from, std::string_view to) override;
+  std::vector<std::string> files() override;
+  bool remove(std::string_view name) override;
   std::string path_of(std::string_view name) override;
 
   const std::string& folder() const { return folder_; }
@@ -96,16 +79,16 @@ class FolderStorage : public Storage {
   };
   bool write_now(std::string_view name, std::string_view data);
   void write_behind();
+  // path_of, or (logged as refused) "" for a name that is not bare.
+  std::string path_or_refusal(std::string_view name);
   bool ensure_folder();
   void remove_stale_temporaries();
-  bool write_all(int fd, std::string_view data);
-  bool sync_folder();
   void fail(std::string_view name, std::string_view step, int error);
 
   std::string folder_;
   LogSink log_;
   std::shared_ptr<FileOps> ops_;
-  unsigned long temp_counter_ = 0;
+  FileReplacer replacer_;
   std::unique_ptr<Behind> behind_;  // Writes::behind only
 };
 

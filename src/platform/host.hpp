@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ads_extension.hpp"
 #include "platform/canvas.hpp"
@@ -16,6 +17,12 @@
 namespace heartfill {
 
 class Runtime;
+
+// A picture save_png took that could not be written.
+struct PictureFailure {
+  std::string path;
+  std::string reason;  // the failed step and the system's reason
+};
 
 class Host {
  public:
@@ -67,9 +74,14 @@ class Host {
   // The app set the rendering surface's size (w x h pixels); frames at that size follow. A host
   // may make ahead of them what they will need.
   virtual void surface_resized(Size /*size*/) {}
-  // Writes the last presented frame of the rendering surface as PNG. `path` is a file path;
-  // the S key's screenshot passes storage().path_of(name). False when nothing was written.
+  // Takes the last presented frame of the rendering surface as a PNG for the file `path` (the
+  // S key's screenshot passes storage().path_of(name)). A host may write it later, off the frame
+  // loop, pictures in the order taken; each file is then replaced whole or not at all. False
+  // (logged) when no picture was taken, as before the first frame.
   virtual bool save_png(const std::string& path) = 0;
+  // Waits until every picture save_png took is written. The pictures that could not be written
+  // since the last call, each also logged with its reason when it failed.
+  virtual std::vector<PictureFailure> finish_pictures() { return {}; }
 };
 
 }  // namespace heartfill

@@ -288,6 +288,8 @@ void ScriptRunner::begin(const Script& script) {
   status_.reset();
   stopped_ = false;
   line_reached_ = 0;
+  pictures_checked_ = false;
+  shot_lines_.clear();
 }
 
 bool ScriptRunner::stop_now() {
@@ -349,6 +351,16 @@ std::optional<int> ScriptRunner::advance() {
     line_ = &l;
     line_reached_ = l.line;
     status_ = start_line(l);
+  }
+  if (!pictures_checked_) {
+    // The run ends once its pictures are written; one that could not be fails it.
+    pictures_checked_ = true;
+    for (const PictureFailure& f : rt_.host().finish_pictures()) {
+      const auto line = shot_lines_.find(f.path);
+      if (line != shot_lines_.end()) err_ << "line " << line->second << ": ";
+      err_ << "could not write the picture " << f.path << ": " << f.reason << "\n";
+      if (*status_ == 0) status_ = 1;
+    }
   }
   return status_;
 }
@@ -417,6 +429,7 @@ std::optional<int> ScriptRunner::start_line(const ScriptLine& l) {
     }
     case ScriptLine::Op::shot:
       if (!rt_.host().save_png(l.text)) return fail("could not write the picture " + l.text);
+      shot_lines_[l.text] = l.line;
       break;
     case ScriptLine::Op::state:
       if (hooks_.state) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -92,8 +93,8 @@ struct ScriptHooks {
 //   state     event                              next
 //   idle      begin                              running
 //   running   advance: a line's step made        running   (nothing returned yet)
-//   running   advance: last line done, quit,     finished  (the exit status returned)
-//             the app ended, a line failed,
+//   running   advance: last line done, quit,     finished  (the pictures it took written,
+//             the app ended, a line failed,       then the exit status returned)
 //             the bound reached, a stop asked
 //   finished  advance                            finished  (the same status again)
 class ScriptRunner {
@@ -104,7 +105,9 @@ class ScriptRunner {
   // every line ran (the app may end during the last one), 1 when a line failed at run time, the
   // step bound was reached first, the app ended before the last line, or a state line could
   // not be written (message on err), and 1 with no message when stop_requested stopped it (see
-  // stopped()).
+  // stopped()). It then waits until the pictures it took are written (Host::finish_pictures):
+  // one that could not be is status 1 too (message on err, naming the last line that took that
+  // picture's file).
   int run(const Script& script);
   // Starts the script; the runner keeps a copy of it.
   void begin(const Script& script);
@@ -159,6 +162,8 @@ class ScriptRunner {
   std::optional<int> status_;
   bool stopped_ = false;  // stop_requested said yes
   int line_reached_ = 0;
+  bool pictures_checked_ = false;          // finish_pictures asked once the script ended
+  std::map<std::string, int> shot_lines_;  // each picture's file -> the last line that took it
 };
 
 }  // namespace heartfill

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace heartfill {
 
@@ -46,9 +47,14 @@ class Storage {
   virtual bool write_soon(std::string_view name, std::string_view data) {
     return write_atomic(name, data);
   }
-  // Renames the file `from` to `to` in one step, replacing any `to`. False (logged) when it
+  // Renames the file `from` to `to` while nothing stands at `to`: whatever is there (a file, a
+  // link, a folder) is never replaced nor followed, and the rename fails. False (logged) when it
   // failed; `from` is then where it was.
   virtual bool rename(std::string_view from, std::string_view to) = 0;
+  // The names of the regular files in the area (no links, no folders), in name order.
+  virtual std::vector<std::string> files() = 0;
+  // Removes the regular file `name` (never a link or a folder). False (logged) when it failed.
+  virtual bool remove(std::string_view name) = 0;
   // The full path of a file in the area, for writers that need one (screenshots). Empty when
   // the name is not a bare file name.
   virtual std::string path_of(std::string_view name) = 0;

@@ -157,12 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
 // A damaged file that cannot be renamed aside is not written over either.
 TEST(SettingsFile, ADamagedFileThatCannotBeKeptIsNotReplaced) {
   struct RenameFails : FileOps {
-    int rename(const char* from, const char* to) override {
+    int rename_noreplace(const char* from, const char* to) override {
       if (std::string(to).ends_with(".damaged")) {
         errno = EACCES;
         return -1;
       }
-      return FileOps::rename(from, to);
+      return FileOps::rename_noreplace(from, to);
     }
   };
   const auto storage = shell_temp_dir("damaged-stuck");

@@ -216,17 +216,55 @@ TEST_F(FolderStorageTest, OnlyAMissingFileReadsAsAbsent) {
   EXPECT_EQ(failing.read_bounded("f", 10).status, StoredFile::Status::failed);
 }
 
-TEST_F(FolderStorageTest, RenamesAFileAndRefusesNamesThatAreNotBare) {
+// A rename never replaces what stands at its target: a file, a link (not followed), a folder.
+TEST_F(FolderStorageTest, RenamesOnlyToAFreeNameAndRefusesNamesThatAreNotBare) {
   FolderStorage storage(folder.string(), sink());
   ASSERT_TRUE(storage.write_atomic("a", "first"));
   ASSERT_TRUE(storage.write_atomic("b", "second"));
-  EXPECT_TRUE(storage.rename("a", "b"));
-  EXPECT_EQ(files(), std::set<std::string>{"b"});
-  EXPECT_EQ(content_of(folder / "b"), "first");
+  std::ofstream(root / "victim") << "not the area's";
+  fs::create_symlink(root / "victim", folder / "link");
+  fs::create_directory(folder / "sub");
+  for (const char* taken : {"b", "link", "sub"}) {
+    log.clear();
+    EXPECT_FALSE(storage.rename("a", taken)) << taken;
+    EXPECT_NE(log_text().find(std::generic_category().message(EEXIST)), std::string::npos)
+        << log_text();
+  }
+  EXPECT_EQ(content_of(folder / "a"), "first");
+  EXPECT_EQ(content_of(folder / "b"), "second");
+  EXPECT_TRUE(fs::is_symlink(folder / "link"));
+  EXPECT_EQ(content_of(root / "victim"), "not the area's");
+  EXPECT_TRUE(fs::is_empty(folder / "sub"));
+
+  log.clear();
+  EXPECT_TRUE(storage.rename("a", "c"));
+  EXPECT_EQ(content_of(folder / "c"), "first");
+  EXPECT_FALSE(fs::exists(folder / "a"));
+  EXPECT_TRUE(log.empty()) << log_text();
   EXPECT_FALSE(storage.rename("b", "../b"));
-  EXPECT_FALSE(storage.rename("missing", "c"));
-  EXPECT_EQ(files(), std::set<std::string>{"b"});
+  EXPECT_FALSE(storage.rename("missing", "d"));
+  EXPECT_EQ(files(), (std::set<std::string>{"b", "c", "link", "sub"}));
   EXPECT_EQ(log.size(), 2u) << log_text();
+}
+
+// The area's files are its regular files: a link or a folder is none, and remove leaves them.
+TEST_F(FolderStorageTest, ListsAndRemovesOnlyRegularFiles) {
+  FolderStorage storage(folder.string(), sink());
+  ASSERT_TRUE(storage.write_atomic("b", "x"));
+  ASSERT_TRUE(storage.write_atomic("a", "y"));
+  std::ofstream(root / "victim") << "not the area's";
+  fs::create_symlink(root / "victim", folder / "link");
+  fs::create_directory(folder / "sub");
+  EXPECT_EQ(storage.files(), (std::vector<std::string>{"a", "b"}));
+
+  EXPECT_FALSE(storage.remove("link"));
+  EXPECT_FALSE(storage.remove("sub"));
+  EXPECT_FALSE(storage.remove("missing"));
+  EXPECT_FALSE(storage.remove("../victim"));
+  EXPECT_EQ(log.size(), 4u) << log_text();
+  EXPECT_TRUE(storage.remove("a"));
+  EXPECT_EQ(files(), (std::set<std::string>{"b", "link", "sub"}));
+  EXPECT_EQ(content_of(root / "victim"), "not the area's");
 }
 
 // The id of a process that has ended (and been reaped), so that no process runs with it.
@@ -238,29 +276,45 @@ pid_t ended_process() {
   return child;
 }
 
-// Making the storage removes the temporary files of writers that no longer run, and nothing
-// else: not a running writer's, not files that only look alike.
-TEST_F(FolderStorageTest, RemovesTemporaryFilesOfWritersThatNoLongerRun) {
+// Making the storage removes the app's own temporary files whose writers no longer run, and
+// nothing else: not a running writer's, not names that only look alike, not the files of
+// others (tests/data/others_files: a text editor's stray ".notes.tmp.999998.3" among them),
+// which stay byte for byte.
+TEST_F(FolderStorageTest, RemovesOnlyItsOwnTemporaryFilesOfWritersThatNoLongerRun) {
   const std::string ended = std::to_string(ended_process());
   const std::string running = std::to_string(::getppid());
   fs::create_directories(folder);
-  const std::set<std::string> stray = {".QRM_save.txt.tmp." + ended + ".0",
-                                       ".QRM_save.txt.tmp." + ended + ".17",
-                                       ".f.tmp." + ended + ".3"};
-  const std::set<std::string> kept = {"QRM_save.txt",
-                                      ".QRM_save.txt.tmp." + running + ".2",
-                                      "QRM_save.txt.tmp." + ended + ".0",  // no leading dot
-                                      ".QRM_save.txt.tmp." + ended,        // no counter
-                                      ".QRM_save.txt.tmp.x" + ended + ".0",
-                                      ".QRM_save.txt.tmp.0.0"};
+  const fs::path others = fs::path(HEARTFILL_TEST_DATA) / "others_files";
+  std::set<std::string> kept = {"QRM_save.txt",
+                                ".heartfill-tmp." + running + ".2",
+                                "heartfill-tmp." + ended + ".0",  // no leading dot
+                                ".heartfill-tmp." + ended,        // no counter
+                                ".heartfill-tmp." + ended + ".",  // an empty counter
+                                ".heartfill-tmp.x" + ended + ".0",
+                                ".heartfill-tmp.0.0",
+                                ".heartfill-tmp." + ended + ".1.QRM_save.txt",
+                                ".QRM_save.txt.tmp." + ended + ".0",
+                                ".f.tmp." + ended + ".3"};
+  for (const auto& entry : fs::directory_iterator(others)) {
+    fs::copy_file(entry.path(), folder / entry.path().filename());
+    kept.insert(entry.path().filename().string());
+  }
+  ASSERT_TRUE(kept.count(".notes.tmp.999998.3"));
+  const std::set<std::string> stray = {".heartfill-tmp." + ended + ".0",
+                                       ".heartfill-tmp." + ended + ".18446744073709551615"};
   for (const std::string& name : stray) std::ofstream(folder / name) << "half";
-  for (const std::string& name : kept) std::ofstream(folder / name) << "keep";
+  for (const std::string& name : kept)
+    if (!fs::exists(folder / name)) std::ofstream(folder / name) << "keep";
 
   FolderStorage storage(folder.string(), sink());
 
   EXPECT_EQ(files(), kept);
+  for (const auto& entry : fs::directory_iterator(others)) {
+    EXPECT_EQ(content_of(folder / entry.path().filename()), content_of(entry.path()))
+        << entry.path().filename();
+  }
   ASSERT_EQ(log.size(), 1u) << log_text();
-  EXPECT_EQ(log[0], "storage: removed 3 temporary file(s) of writers that no longer run");
+  EXPECT_EQ(log[0], "storage: removed 2 temporary file(s) of writers that no longer run");
 }
 
 TEST_F(FolderStorageTest, AFailedReadGivesNothingAndSaysWhy) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "runtime_fixture.hpp"
@@ -171,6 +172,44 @@ TEST(ScriptRun, RunTimeFailuresNameTheirLine) {
     EXPECT_EQ(w.run(c.text), 1) << c.text;
     EXPECT_EQ(w.err_out.str(), c.error);
   }
+}
+
+// A picture is written after its `shot` line has run (a host writes it off the frame loop): the
+// later lines run, and the run then waits for its pictures; one that could not be written fails
+// the run, naming the (last) line that took that file, and one taken by the app (the S key)
+// fails it too.
+TEST(ScriptRun, APictureThatCannotBeWrittenFailsTheRunAtItsEnd) {
+  struct Case {
+    const char* name;
+    std::set<std::string> unwritable;
+    int status;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"all written", {}, 0, ""},
+      {"one by a shot",
+       {"b.png"},
+       1,
+       "line 2: could not write the picture b.png: the test made it unwritable\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptWorld w;
+    w.host.takes_pictures = true;
+    w.host.unwritable_pictures = c.unwritable;
+    ScriptHooks hooks;
+    hooks.state = [&] { return std::to_string(w.host.saved_pngs.size()); };
+    EXPECT_EQ(w.run("shot a.png\nshot b.png\nwait 2\nshot a.png\nstate\n", hooks), c.status);
+    EXPECT_EQ(w.out.str(), "3\n");  // every line ran
+    EXPECT_EQ(w.err_out.str(), c.error);
+  }
+  ScriptWorld app;
+  app.host.takes_pictures = true;
+  app.host.unwritable_pictures = {"by-the-app.png"};
+  ASSERT_TRUE(app.host.save_png("by-the-app.png"));
+  EXPECT_EQ(app.run("wait 1\n"), 1);
+  EXPECT_EQ(app.err_out.str(),
+            "could not write the picture by-the-app.png: the test made it unwritable\n");
 }
 
 // --frames bounds a scripted run: a wait longer than the steps left ends the run at the bound

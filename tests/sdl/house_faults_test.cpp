@@ -138,6 +138,7 @@ class TimedHost : public Host {
   bool ended() const override { return h_.ended(); }
   void present(const DrawList& list) override { h_.present(list); }
   bool save_png(const std::string& path) override { return h_.save_png(path); }
+  std::vector<PictureFailure> finish_pictures() override { return h_.finish_pictures(); }
 
   double longest_pump_ms = 0;
 
@@ -312,6 +313,7 @@ class HouseFaults : public ::testing::TestWithParam<Fault> {
     painter.host->present(list);
     const auto path = storage.path() / "made.png";
     EXPECT_TRUE(painter.host->save_png(path.string()));
+    EXPECT_TRUE(painter.host->finish_pictures().empty());
     return read_file(path);
   }
 

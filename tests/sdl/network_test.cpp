@@ -175,6 +175,7 @@ class Network : public ::testing::Test {
     painter->present(list);
     const auto path = host.storage.path() / "blue.png";
     EXPECT_TRUE(painter->save_png(path.string()));
+    EXPECT_TRUE(painter->finish_pictures().empty());
     return read_file(path);
   }
 

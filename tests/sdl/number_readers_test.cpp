@@ -17,6 +17,7 @@
 #include "app/cli_score.hpp"
 #include "core/base64.hpp"
 #include "core/settings_codec.hpp"
+#include "platform/file_replacer.hpp"
 #include "platform/folder_storage.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/font_table.hpp"
@@ -79,7 +80,7 @@ bool storage_takes(const std::string& pid) {
   const auto folder = std::filesystem::temp_directory_path() / "number-readers-storage";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  const auto file = folder / (".QRM_save.txt.tmp." + pid + ".0");
+  const auto file = folder / (std::string(temp_file_prefix) + pid + ".0");
   std::ofstream(file) << "half";
   FolderStorage storage(folder.string(), [](const std::string&) {});
   return !std::filesystem::exists(file);

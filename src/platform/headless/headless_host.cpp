@@ -120,10 +120,17 @@ void HeadlessHost::present(const DrawList& list) {
 }
 
 bool HeadlessHost::save_png(const std::string& path) {
-  // There are no pixels here; the request is kept so tests can see it, and reported as not
-  // written.
   saved_pngs.push_back(path);
-  return false;
+  if (takes_pictures) pictures_to_finish_.push_back(path);
+  return takes_pictures;
+}
+
+std::vector<PictureFailure> HeadlessHost::finish_pictures() {
+  std::vector<PictureFailure> failed;
+  for (const std::string& path : pictures_to_finish_)
+    if (unwritable_pictures.count(path)) failed.push_back({path, "the test made it unwritable"});
+  pictures_to_finish_.clear();
+  return failed;
 }
 
 }  // namespace heartfill

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,12 @@ class HeadlessHost : public HostCore {
   std::vector<std::string> questions;  // every question asked
   std::vector<std::string> opened_urls;
   std::vector<std::string> log_lines;
+  // Every path save_png was given. There are no pixels here: with `takes_pictures` false (the
+  // default) save_png takes no picture and says so; with it true it takes one, and
+  // finish_pictures gives each taken path in `unwritable_pictures` as a failure, once.
   std::vector<std::string> saved_pngs;
+  bool takes_pictures = false;
+  std::set<std::string> unwritable_pictures;
   // Results taken by the next requests, in order. An HTTP reply gets the request's "id"; an
   // image result marks the picture loaded at its size (or failed) and posts its record; a
   // scripted answer answers the next question as soon as it is asked.
@@ -114,6 +120,7 @@ class HeadlessHost : public HostCore {
   // it as the SDL host draws them.
   void present(const DrawList& list) override;
   bool save_png(const std::string& path) override;
+  std::vector<PictureFailure> finish_pictures() override;
 
  private:
   void begin_frame(Runtime& rt) override;
@@ -121,7 +128,8 @@ class HeadlessHost : public HostCore {
   std::unique_ptr<Storage> storage_;
   double clock_ = 0;
   bool ended_ = false;
-  TestAdNetwork* test_ads_ = nullptr;  // the ad network the host core runs
+  TestAdNetwork* test_ads_ = nullptr;            // the ad network the host core runs
+  std::vector<std::string> pictures_to_finish_;  // taken, not yet given by finish_pictures
   DrawList last_;
 };
 

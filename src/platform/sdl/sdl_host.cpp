@@ -24,6 +24,7 @@
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/network_delivery.hpp"
 #include "platform/sdl/picture_decoder.hpp"
+#include "platform/sdl/picture_writer.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
 #include "platform/sdl/sdl_input.hpp"
@@ -132,6 +133,8 @@ struct SdlHost::Impl {
   // thread ends first when the host goes.
   std::unique_ptr<sdl::NetworkDelivery> net;
   std::unique_ptr<sdl::LibraryLog> library_log;  // SDL's own messages, into the log
+  // Screenshots, encoded and written off the frame loop.
+  std::unique_ptr<sdl::PictureWriter> pictures;
   const SpriteTable* sprites = nullptr;
   Runtime* rt = nullptr;
   ViewTransform last_transform;
@@ -170,6 +173,11 @@ struct SdlHost::Impl {
   }
 
   ~Impl() {
+    if (pictures) {
+      pictures->finish();
+      for (const std::string& line : pictures->lines()) log(line);
+      pictures.reset();
+    }
     net.reset();
     draw.reset();
     rasters.reset();
@@ -399,6 +407,7 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   m.storage = std::make_unique<FolderStorage>(
       folder, sink, sdl::host_file_ops(),
       sdl::host_threads ? FolderStorage::Writes::behind : FolderStorage::Writes::at_once);
+  m.pictures = std::make_unique<sdl::PictureWriter>(sdl::host_file_ops());
   m.fonts = std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink);
   host->use_ad_network(options.ads);
   m.start_counter = SDL_GetPerformanceCounter();
@@ -457,6 +466,7 @@ void SdlHost::poll_system(Runtime& rt) {
   impl_->network(rt);
   impl_->storage->report();
   impl_->library_log->report();
+  for (const std::string& line : impl_->pictures->lines()) log(line);
 }
 
 double SdlHost::seconds() {
@@ -482,8 +492,15 @@ Storage& SdlHost::storage() {
   return *impl_->storage;
 }
 
-void SdlHost::finish() {
+std::vector<PictureFailure> SdlHost::finish() {
   impl_->storage->settle();
+  return finish_pictures();
+}
+
+std::vector<PictureFailure> SdlHost::finish_pictures() {
+  std::vector<PictureFailure> failed = impl_->pictures->finish();
+  for (const std::string& line : impl_->pictures->lines()) log(line);
+  return failed;
 }
 
 TextMetrics& SdlHost::metrics() {
@@ -604,20 +621,7 @@ bool SdlHost::save_png(const std::string& path) {
     log("screenshot: nothing has been drawn yet; " + path + " not written");
     return false;
   }
-  // Written beside the target and renamed over it, so a failed write leaves no broken file.
-  const std::string temp = path + ".tmp";
-  const bool written = IMG_SavePNG(s, temp.c_str()) == 0;
-  SDL_FreeSurface(s);
-  if (!written) {
-    log("screenshot: cannot write " + path + ": " + IMG_GetError());
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    log("screenshot: cannot write " + path);
-    std::remove(temp.c_str());
-    return false;
-  }
+  impl_->pictures->write(s, path);
   return true;
 }
 

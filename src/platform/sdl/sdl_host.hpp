@@ -130,8 +130,10 @@ class SdlHost : public HostCore {
   OsType os_type() override;
   Storage& storage() override;
   // Makes lasting what the host was given to keep (the storage's writes still with its writer
-  // thread), for a process end that skips the host's teardown.
-  void finish();
+  // thread, the pictures still to be written), for a process end that skips the host's
+  // teardown. The pictures that could not be written and were not given by finish_pictures
+  // before (each logged).
+  std::vector<PictureFailure> finish();
   TextMetrics& metrics() override;
   void log(const std::string& line) override;
   int http_post(const std::string& url, const std::string& body) override;
@@ -143,6 +145,7 @@ class SdlHost : public HostCore {
   void present(const DrawList& list) override;
   void surface_resized(Size size) override;
   bool save_png(const std::string& path) override;
+  std::vector<PictureFailure> finish_pictures() override;
 
   // --- tests and the benchmark ---
   // The rendering surface as last presented (the question panel included).

@@ -1,0 +1,78 @@
+// Writes screenshots off the frame loop. Internal to the SDL host: the frame loop reads the
+// rendering surface's pixels (a copy, a millisecond or two) and hands them over; a thread of the
+// writer's own encodes them as PNG (tens of milliseconds for a phone's surface) and replaces the
+// file whole through a FileReplacer. A process killed at any moment leaves each picture's file
+// as it was before or whole, never in part.
+//
+// Contract: write(), lines() and finish() are called from one thread (the frame loop's).
+// Pictures are written in the order handed over, so of two pictures for one file the later one
+// is what stays. write() waits only while `max_waiting` pictures already wait, which bounds
+// the memory that held pictures take (a phone's surface is some 4 MB). The writer's log lines
+// are passed on on the caller's thread, by lines() or finish(); a picture that could not be
+// written is also given once by finish(), so that a run that ends reports it. Where the host
+// has no threads (host_threads.hpp) write() writes the picture before it returns.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_replacer.hpp"
+#include "platform/host.hpp"
+
+struct SDL_Surface;
+
+namespace heartfill::sdl {
+
+class PictureWriter {
+ public:
+  static constexpr std::size_t max_waiting = 8;
+
+  // The thread starts here, with the writer: a thread cannot start while another one opens a
+  // library, and a first picture on the frame loop would wait for that.
+  explicit PictureWriter(std::shared_ptr<FileOps> ops = std::make_shared<FileOps>());
+  // Writes what is still to be written, then ends the thread.
+  ~PictureWriter();
+  PictureWriter(const PictureWriter&) = delete;
+  PictureWriter& operator=(const PictureWriter&) = delete;
+
+  // Takes `surface` (the writer frees it) to be written as PNG to `path`, a file path.
+  void write(SDL_Surface* surface, std::string path);
+  // The log lines of pictures written or failed since the last call, without waiting.
+  std::vector<std::string> lines();
+  // Waits until every picture handed over is written or has failed. The pictures that failed
+  // since the last call.
+  std::vector<PictureFailure> finish();
+
+ private:
+  struct Job {
+    SDL_Surface* surface = nullptr;
+    std::string path;
+  };
+  void run();
+  // Writes one picture and notes how it went, on the writer's thread (or, without threads, on
+  // the caller's).
+  void finish_job(Job job);
+  // One picture, encoded and written; the reason when it failed. `note`: what went wrong after
+  // the picture was in place (the folder's sync), for the log.
+  std::optional<std::string> write_now(SDL_Surface* surface, const std::string& path,
+                                       std::string& note);
+
+  FileReplacer replacer_;
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a job, or the end
+  std::condition_variable done_;  // a job finished
+  std::deque<Job> jobs_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::vector<std::string> lines_;
+  std::vector<PictureFailure> failures_;
+  std::thread thread_;
+};
+
+}  // namespace heartfill::sdl
