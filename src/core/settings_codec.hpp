@@ -22,8 +22,9 @@ struct SettingsValues {
 
 inline constexpr int settings_field_count = 7;
 
-// The most a settings file may hold. The app writes under 100 bytes; anything larger was not
-// written by it and is read as damaged, without being read whole.
+// The most a settings file may hold, for the reader and the writer alike: a larger file is read
+// as damaged, without being read whole, and the app never writes one (values that would encode
+// larger are not written). The app's own values take under 100 bytes.
 inline constexpr std::size_t settings_max_bytes = 64 * 1024;
 
 // The file's whole content: the Base64 text (padded, no line end) of the settings line, which

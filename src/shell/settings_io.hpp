@@ -3,6 +3,8 @@
 // VOK_load_data puts the file's values back there.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/runtime.hpp"
@@ -16,7 +18,9 @@ namespace heartfill {
 // memory and leaves the old file as it was (the storage writes atomically and logs why it failed).
 // Without a VOKo_rate_init there are no rate counters to write, so nothing is written and that is
 // logged. A file that start-up could not read is never written in that run; a damaged one is first
-// renamed to damaged_settings_name (nothing is written when that fails).
+// kept aside (nothing is written when that fails). Values that would encode to more than
+// core::settings_max_bytes, which the next start would refuse as damaged, are never written:
+// the save is refused, logged, and the old file keeps what it held.
 bool VOK_save_data(Runtime& rt);
 
 // Sets the seven values from the settings file when there is one; with no file every value
@@ -27,7 +31,12 @@ bool VOK_save_data(Runtime& rt);
 // are logged and mark Globals::settings_file for VOK_save_data.
 void VOK_load_data(Runtime& rt);
 
-// Where a damaged settings file is kept: "<name>.damaged" beside it.
-std::string damaged_settings_name(const std::string& save_file_name);
+// Where a damaged settings file is kept: "<name>.damaged.<n>" beside it, n one past the highest
+// number kept (from 1), so that no kept copy is ever replaced; nothing standing at that name (a
+// link, a folder, a file) is replaced either: the next number is taken. A copy kept as
+// "<name>.damaged" before copies were numbered counts as number 0. The newest
+// damaged_copies_kept copies stay; each older one is removed, and the log says so.
+inline constexpr std::size_t damaged_copies_kept = 8;
+std::string damaged_settings_name(const std::string& save_file_name, std::uint64_t number);
 
 }  // namespace heartfill

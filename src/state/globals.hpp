@@ -33,8 +33,8 @@ struct Globals : AppState {
   // What start-up found of the settings file, which decides what VOK_save_data may do:
   //   readable  - absent or read whole: writes replace it
   //   unreadable - there but could not be read: this run never writes it, so it is not lost
-  //   damaged   - read but not whole (or too large): kept aside as "<name>.damaged" before the
-  //               first write replaces it, then readable
+  //   damaged   - read but not whole (or too large): kept aside as "<name>.damaged.<n>"
+  //               (damaged_settings_name) before the first write replaces it, then readable
   enum class SettingsFile { readable, unreadable, damaged };
   SettingsFile settings_file = SettingsFile::readable;
 

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/folder_storage.hpp"
 #include "shell/language_button.hpp"
 #include "shell/rate_init.hpp"
 #include "shell/settings_io.hpp"
 #include "shell_fixture.hpp"
+#include "state/globals.hpp"
 
 namespace heartfill::testing {
 namespace {
@@ -22,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* save_name = "QRM_save.txt";
-constexpr const char* damaged_name = "QRM_save.txt.damaged";
+constexpr const char* damaged_name = "QRM_save.txt.damaged.1";  // the first copy kept
 constexpr int settle_steps = 40;  // the bar's pop-in, so the language button takes taps
 
 std::string fixture(const std::string& name) {
@@ -133,7 +135,7 @@ TEST_P(SettingsFileContent, IsKeptAsideOnlyWhenItLostValues) {
   use_the_app(run);
   if (c.damaged) {
     EXPECT_EQ(content_of(storage / damaged_name), original);
-    EXPECT_TRUE(logged(run, "is kept as QRM_save.txt.damaged"));
+    EXPECT_TRUE(logged(run, "is kept as QRM_save.txt.damaged.1"));
   } else {
     EXPECT_FALSE(fs::exists(storage / damaged_name));
   }
@@ -158,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsFile, ADamagedFileThatCannotBeKeptIsNotReplaced) {
   struct RenameFails : FileOps {
     int rename_noreplace(const char* from, const char* to) override {
-      if (std::string(to).ends_with(".damaged")) {
+      if (std::string(to).find(".damaged") != std::string::npos) {
         errno = EACCES;
         return -1;
       }
@@ -190,6 +192,148 @@ TEST(SettingsFile, AHugeFileIsDamagedAndKeptAside) {
   use_the_app(run);
   EXPECT_EQ(fs::file_size(storage / damaged_name), huge.size());
   EXPECT_LT(fs::file_size(storage / save_name), 100u);
+}
+
+// A damaged file that appears after others were kept goes aside under a number of its own: no
+// kept copy is ever replaced, the one an earlier version kept as "QRM_save.txt.damaged"
+// included.
+TEST(SettingsFile, EveryDamagedFileIsKeptUnderANameOfItsOwn) {
+  const auto storage = shell_temp_dir("damaged-in-turn");
+  put(storage / "QRM_save.txt.damaged", "a copy an earlier version kept");
+  const std::vector<std::string> damaged = {fixture("two_fields.txt"), fixture("leading_blank.txt"),
+                                            fixture("count_not_a_number.txt")};
+  for (const std::string& content : damaged) {
+    put(storage / save_name, content);
+    AppRun run(storage);
+    use_the_app(run);
+  }
+  EXPECT_EQ(content_of(storage / "QRM_save.txt.damaged"), "a copy an earlier version kept");
+  EXPECT_EQ(content_of(storage / "QRM_save.txt.damaged.1"), damaged[0]);
+  EXPECT_EQ(content_of(storage / "QRM_save.txt.damaged.2"), damaged[1]);
+  EXPECT_EQ(content_of(storage / "QRM_save.txt.damaged.3"), damaged[2]);
+  EXPECT_TRUE(core::read_settings(content_of(storage / save_name), {}).whole);
+}
+
+// Eight copies are kept: with more, the oldest go (the unnumbered one first), each named in the
+// log.
+TEST(SettingsFile, TheOldestCopiesBeyondEightGo) {
+  const auto storage = shell_temp_dir("damaged-bound");
+  put(storage / "QRM_save.txt.damaged", "copy 0");
+  for (int n = 1; n <= 8; ++n)
+    put(storage / ("QRM_save.txt.damaged." + std::to_string(n)), "copy " + std::to_string(n));
+  const std::string newest = fixture("two_fields.txt");
+  put(storage / save_name, newest);
+  AppRun run(storage);
+  use_the_app(run);
+  EXPECT_EQ(content_of(storage / "QRM_save.txt.damaged.9"), newest);
+  EXPECT_FALSE(fs::exists(storage / "QRM_save.txt.damaged"));
+  EXPECT_FALSE(fs::exists(storage / "QRM_save.txt.damaged.1"));
+  for (int n = 2; n <= 8; ++n)
+    EXPECT_EQ(content_of(storage / ("QRM_save.txt.damaged." + std::to_string(n))),
+              "copy " + std::to_string(n));
+  EXPECT_TRUE(logged(run, "removed the oldest kept damaged settings file QRM_save.txt.damaged "));
+  EXPECT_TRUE(logged(run, "removed the oldest kept damaged settings file QRM_save.txt.damaged.1 "));
+}
+
+// What stands at the name a copy would take, a link to someone else's file or a folder, is
+// neither followed nor replaced: the copy takes the next free number.
+TEST(SettingsFile, WhatStandsAtACopysNameIsLeftAlone) {
+  const auto storage = shell_temp_dir("damaged-planted");
+  const auto victim = shell_temp_dir("damaged-planted-victim") / "thesis.txt";
+  fs::copy_file(fs::path(HEARTFILL_TEST_DATA) / "others_files" / "thesis.txt", victim);
+  fs::create_symlink(victim, storage / "QRM_save.txt.damaged.1");
+  fs::create_directory(storage / "QRM_save.txt.damaged.2");
+  const std::string damaged = fixture("two_fields.txt");
+  put(storage / save_name, damaged);
+  AppRun run(storage);
+  use_the_app(run);
+  EXPECT_EQ(content_of(storage / "QRM_save.txt.damaged.3"), damaged);
+  EXPECT_EQ(content_of(victim),
+            content_of(fs::path(HEARTFILL_TEST_DATA) / "others_files" / "thesis.txt"));
+  EXPECT_TRUE(fs::is_symlink(storage / "QRM_save.txt.damaged.1"));
+  EXPECT_TRUE(fs::is_empty(storage / "QRM_save.txt.damaged.2"));
+}
+
+// One limit for the reader and the writer, 65536 bytes. A file of up to that many is read (here
+// a whole settings line, a line end and filler); a larger one is damaged and kept aside.
+TEST(SettingsFile, AFileIsReadUpToTheLimitAndNoFurther) {
+  struct Case {
+    std::size_t bytes;
+    bool read;
+  };
+  for (const Case c : {Case{65535, true}, Case{65536, true}, Case{65537, false}}) {
+    SCOPED_TRACE(c.bytes);
+    const auto storage = shell_temp_dir("limit-read-" + std::to_string(c.bytes));
+    std::string content = fixture("kept_language_9.txt") + "\n";
+    content.resize(c.bytes, 'x');
+    put(storage / save_name, content);
+    AppRun run(storage);
+    EXPECT_EQ(run.g().language, c.read ? 9 : 0);
+    EXPECT_EQ(run.g().playerName, c.read ? "Keep" : "Player");
+    use_the_app(run);
+    EXPECT_EQ(fs::exists(storage / damaged_name), !c.read);
+    if (!c.read) {
+      EXPECT_EQ(content_of(storage / damaged_name), content);
+    }
+  }
+}
+
+// The writer writes nothing that the reader would refuse. Base64 comes in fours, so the
+// encodings nearest the limit are 65532, 65536 and 65540 bytes: the first two are written and
+// read back whole at the next start, the third is not written and the old file stays.
+TEST(SettingsFile, TheWriterWritesNothingTheReaderWouldRefuse) {
+  struct Case {
+    std::size_t encoded;
+    bool written;
+  };
+  for (const Case c : {Case{65532, true}, Case{65536, true}, Case{65540, false}}) {
+    SCOPED_TRACE(c.encoded);
+    const auto storage = shell_temp_dir("limit-write-" + std::to_string(c.encoded));
+    put(storage / save_name, fixture("kept_language_9.txt"));
+    // The settings line is the name and "|1|0|0|0|0|0|": three bytes of it encode as four.
+    const std::string name(c.encoded / 4 * 3 - 13, 'N');
+    {
+      AppRun run(storage);
+      ASSERT_TRUE(run.reach_main());
+      run.g().playerName = name;
+      auto* rate = run.rt->first<VOKo_rate_init>();
+      rate->rate_enabled = 1;
+      rate->rate_count = 0;
+      run.g().language = 0;
+      const std::string before = content_of(storage / save_name);  // the start's own write
+      EXPECT_EQ(VOK_save_data(*run.rt), c.written);
+      if (c.written) {
+        EXPECT_EQ(fs::file_size(storage / save_name), c.encoded);
+      } else {
+        EXPECT_EQ(content_of(storage / save_name), before);
+        EXPECT_TRUE(logged(run, "the settings would take 65540 bytes, over the 65536 bytes"));
+      }
+    }
+    AppRun next(storage);
+    EXPECT_EQ(next.g().playerName, c.written ? name : "Keep");
+    EXPECT_EQ(next.g().settings_file, Globals::SettingsFile::readable);
+  }
+}
+
+// The fault as found: a whole file of exactly 65536 bytes whose highScore reads "1e300". The
+// app writes numbers out in plain decimal, 301 digits here, past the limit, so the next start
+// refused the app's own file as damaged. Its writes are now refused and the file stays.
+TEST(SettingsFile, AFileAtTheLimitIsNotRewrittenPastIt) {
+  const auto storage = shell_temp_dir("limit-grows");
+  const std::string original = fixture("grows_past_the_limit.txt");
+  ASSERT_EQ(original.size(), 65536u);
+  put(storage / save_name, original);
+  {
+    AppRun run(storage);
+    EXPECT_EQ(run.g().highScore, 1e300);
+    use_the_app(run);
+    EXPECT_TRUE(logged(run, "over the 65536 bytes a settings file may hold"));
+  }
+  EXPECT_EQ(content_of(storage / save_name), original);
+  AppRun next(storage);
+  EXPECT_EQ(next.g().highScore, 1e300);
+  EXPECT_EQ(next.g().settings_file, Globals::SettingsFile::readable);
+  EXPECT_FALSE(fs::exists(storage / damaged_name));
 }
 
 }  // namespace
