@@ -58,9 +58,8 @@ std::optional<std::string> encode_png(SDL_Surface* surface, std::string& why) {
 }  // namespace
 
 PictureWriter::PictureWriter(std::shared_ptr<FileOps> ops) : replacer_(std::move(ops)) {
-  // The PNG encoder is set up here, before the thread uses it.
+  // The PNG encoder is set up here, on the caller's thread, before the writer's uses it.
   IMG_Init(IMG_INIT_PNG);
-  if constexpr (host_threads) thread_ = std::thread([this] { run(); });
 }
 
 PictureWriter::~PictureWriter() {
@@ -77,6 +76,7 @@ void PictureWriter::write(SDL_Surface* surface, std::string path) {
     finish_job({surface, std::move(path)});
     return;
   }
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });  // the first picture
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return jobs_.size() < max_waiting; });
   jobs_.push_back({surface, std::move(path)});

@@ -33,8 +33,9 @@ class PictureWriter {
  public:
   static constexpr std::size_t max_waiting = 8;
 
-  // The thread starts here, with the writer: a thread cannot start while another one opens a
-  // library, and a first picture on the frame loop would wait for that.
+  // The thread starts with the first picture, so that a run that takes none has no thread for
+  // it (an idle thread started with the host made the sample sheet's pixels vary from run to
+  // run, in one run of ten, by a level or two at the edges of text).
   explicit PictureWriter(std::shared_ptr<FileOps> ops = std::make_shared<FileOps>());
   // Writes what is still to be written, then ends the thread.
   ~PictureWriter();
