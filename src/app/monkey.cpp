@@ -345,7 +345,10 @@ class Monkey {
         breach_ = "the line \"" + line + "\" failed: " + why;
         breach_step_ = app_->rt->frame();
       }
-      if (expected && !plan_disturbed_) note(check_name_edit(*app_->rt, *expected));
+      if (expected && !plan_disturbed_ && !breach_) {
+        note(check_name_edit(*app_->rt, *expected));
+        if (breach_) name_at_end_ = expected;
+      }
       // At each line's end the settings writes settle, and the file must hold the truth.
       if (!breach_) note(settled_check(*app_->rt));
       if (breach_) return report();
@@ -674,6 +677,11 @@ class Monkey {
            << launch_now_.seed << " --script FILE\n"
            << "# the settings file at the start of the run: " << settings_at_start_ << "\n"
            << "# breach: " << escape_control(*breach_) << "\n";
+    // A name edit's breach shows only at the end of its lines: the replay says what the field
+    // must then show, for the kept replays' test to check.
+    if (name_at_end_)
+      script << "# at the end: " << (name_at_end_->his ? "o_text_field_his" : "o_text_field_her")
+             << " shows \"" << name_at_end_->text << "\"\n";
     for (const std::string& line : lines_) script << line << "\n";
     err_ << "monkey: breach at event " << figures_.events << ", step " << breach_step_ << " of run "
          << figures_.runs << " (seed " << options_.seed << "): " << *breach_ << "\n";
@@ -704,8 +712,9 @@ class Monkey {
     bool edit = false;  // a line of a name edit
   };
   std::deque<Planned> planned_;
-  std::optional<NameExpectation> expected_;  // what the line being run must leave
-  bool plan_disturbed_ = false;              // an overlay took the taps during the name edit
+  std::optional<NameExpectation> expected_;     // what the line being run must leave
+  std::optional<NameExpectation> name_at_end_;  // the name edit the breach is in, if it is
+  bool plan_disturbed_ = false;                 // an overlay took the taps during the name edit
   // The settings file when the writes last settled (nothing: absent), and the app's values
   // since then: what the file may hold while a write is under way.
   std::optional<std::string> settled_file_;

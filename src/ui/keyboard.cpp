@@ -66,6 +66,14 @@ void o_keyboard::on_timer(int n) {
 void o_keyboard::follow_bar() {
   const double now = clear_of_bar(globals(rt()), ui::keys_bottom);
   if (now == lift) return;
+  // A held key stays under the finger: its release acts on the key it ends on, so keys that
+  // moved between the press and the release would type a neighbour, or nothing. The keys
+  // follow the bar at the first step with no key held.
+  bool held = false;
+  rt().each<o_k_button>([&](const o_k_button& key) {
+    if (key.parent.get() == this && key.pressed == 1) held = true;
+  });
+  if (held) return;
   rt().each<o_k_button>([&](o_k_button& key) {
     if (key.parent.get() == this) key.y += lift - now;
   });

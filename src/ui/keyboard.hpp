@@ -12,7 +12,13 @@
 //
 // The keys stand at the key table's places, raised together by `lift` while the bottom bar
 // stands so high (over a banner) that the lowest keys would lie on it (clear_of_bar); the lift
-// follows the bar every step, so a banner placed while the keyboard is open moves the keys too.
+// follows the bar every step, so a banner placed while the keyboard is open moves the keys too,
+// but never while a key is held (a tap's press and release land on the same keys):
+//
+//   state         event                             next state
+//   keys placed   the bar moves, no key held        keys placed at the bar's new lift
+//   keys placed   the bar moves, a key held         waiting (the keys stay)
+//   waiting       the held key is let go            keys placed at the bar's lift then
 #pragma once
 
 #include <string>

@@ -12,6 +12,9 @@
 #include "build_settings.hpp"
 #include "recording_ads.hpp"
 #include "shell/bar_button.hpp"
+#include "ui/k_button.hpp"
+#include "ui/letter.hpp"
+#include "ui/text_field_his.hpp"
 
 namespace heartfill::testing {
 namespace {
@@ -534,6 +537,48 @@ INSTANTIATE_TEST_SUITE_P(Displays, BarOverBanner,
                                                "Tall1440x3200", {1440, 3200}, 100 * 1778.0 / 3200},
                                            RaiseCase{"Layout800x1280", {800, 1280}, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A banner placed while a key is held: the keys wait for the release, so the tap types the key
+// it was pressed on, and they rise clear of the raised bar in the step after it. At 1366 x 768
+// (a view 2276 x 1280, 0.6 display pixels a unit) a 115-pixel banner raises the bar 192 units,
+// into the lowest key rows.
+TEST(AdsBanner, KeysHeldWhenTheBannerComesStayUnderTheFingerAndRiseOnRelease) {
+  RecordingAds fake;
+  AdsWorld w("ads-banner-held-key", AdsMode::none, {1366, 768}, &fake);
+  ASSERT_TRUE(w.reach_main());
+  w.tap(his_field);
+  const o_letter* z = nullptr;
+  w.rt->each<o_letter>([&](o_letter& k) {
+    if (k.myLetter == 'Z' - 'A') z = &k;
+  });
+  ASSERT_NE(z, nullptr) << "no keyboard is open";
+  const double z_y = z->y;
+  std::string why;
+  const auto at = make_script_hooks(*w.rt).type_points("Z", why);
+  ASSERT_TRUE(at) << why;
+  double wx = 0, wy = 0;
+  w.rt->layout_to_window(at->front().first, at->front().second, wx, wy);
+  w.host.press(wx, wy);
+  w.steps(1);
+
+  AsyncRecord loaded = AdsWorld::event(ads::banner_load);
+  loaded.set("loaded", 1.0).set("width", 1366.0).set("height", 115.0);
+  w.post(loaded);
+  w.steps(3);
+  ASSERT_TRUE(w.g().bar_top) << "the bar did not rise over the banner";
+  EXPECT_EQ(z->y, z_y) << "a key moved under the finger";
+
+  w.host.release(wx, wy);
+  w.steps(1);
+  ASSERT_NE(w.rt->first<o_text_field_his>(), nullptr);
+  EXPECT_EQ(w.rt->first<o_text_field_his>()->myTXT, "Z");
+  EXPECT_LT(z->y, z_y) << "the keys did not rise once the key was let go";
+  w.rt->each<o_k_button>([&](o_k_button& k) {
+    const SpriteInfo* art = w.rt->sprites().get(k.sprite_index);
+    ASSERT_NE(art, nullptr);
+    EXPECT_LE(k.y - art->yorigin + art->height, *w.g().bar_top);
+  });
+}
 
 }  // namespace
 }  // namespace heartfill::testing

@@ -1,6 +1,7 @@
 // The monkey's breaches, kept: each replay script under tests/data/monkey_regressions/ runs
 // again on the headless host with the display, ads mode, seed and settings file its header
-// names, and every invariant must hold after every step.
+// names, and every invariant must hold after every step; a name edit's replay names the text
+// its field must show at the end ("# at the end: KIND shows \"TEXT\"").
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "app/monkey.hpp"
 #include "platform/script.hpp"
 #include "shell_fixture.hpp"
+#include "ui/text_field.hpp"
 
 namespace heartfill::testing {
 namespace {
@@ -76,6 +78,20 @@ TEST_P(MonkeyRegression, EveryInvariantHoldsThroughTheReplay) {
   };
   EXPECT_EQ(runner.run(script), 0) << err.str();
   EXPECT_EQ(breach, std::nullopt);
+
+  // A name edit's replay says what its field must show at the end.
+  const std::string end = "# at the end: ";
+  if (const std::size_t at = text.find(end); at != std::string::npos) {
+    const std::size_t kind_end = text.find(" shows \"", at);
+    const std::size_t quote = kind_end + 7;
+    const std::size_t close = text.find("\"\n", quote + 1);
+    ASSERT_NE(kind_end, std::string::npos);
+    ASSERT_NE(close, std::string::npos);
+    const std::string kind = text.substr(at + end.size(), kind_end - at - end.size());
+    const auto* field = dynamic_cast<const NameField*>(rt.first_of_kind(kind));
+    ASSERT_NE(field, nullptr) << "no name field " << kind;
+    EXPECT_EQ(field->myTXT, text.substr(quote + 1, close - quote - 1)) << kind;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, MonkeyRegression, ::testing::ValuesIn(replay_scripts()),
