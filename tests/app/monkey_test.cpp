@@ -199,6 +199,8 @@ TEST(Monkey, FindsAFileStateTheAppNeverHeldAndANameEditGoneWrong) {
     const char* name;
     std::function<void(Runtime&)> fault;
     const char* found;
+    // What the replay says its last lines must leave, or nullptr for no such line.
+    const char* at_the_end = nullptr;
   };
   const std::vector<Case> cases = {
       {"file state never held",
@@ -220,7 +222,7 @@ TEST(Monkey, FindsAFileStateTheAppNeverHeldAndANameEditGoneWrong) {
          if (auto* his = rt.first<o_text_field_his>(); his && his->myTXT.size() == 5)
            his->myTXT.erase(0, 1);
        },
-       " backspaces"},
+       " backspaces", "\n# at the end: o_text_field_his shows \""},
   };
   for (const Case& c : cases) {
     HeadlessLauncher launcher{shell_temp_dir(std::string("monkey-") + c.name), c.fault};
@@ -231,6 +233,10 @@ TEST(Monkey, FindsAFileStateTheAppNeverHeldAndANameEditGoneWrong) {
     MonkeyFigures figures;
     EXPECT_EQ(run_monkey(options, launcher.launcher(), out, err, &figures), 1) << c.name;
     EXPECT_NE(err.str().find(c.found), std::string::npos) << c.name << ": " << err.str();
+    if (c.at_the_end)
+      EXPECT_NE(err.str().find(c.at_the_end), std::string::npos) << c.name << ": " << err.str();
+    else
+      EXPECT_EQ(err.str().find("# at the end:"), std::string::npos) << c.name << ": " << err.str();
   }
 }
 
