@@ -350,6 +350,11 @@ SdlHost::SdlHost() : impl_(std::make_unique<Impl>(*this)) {}
 SdlHost::~SdlHost() = default;
 
 std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::string& error) {
+  // SDL works out the processor's features on first use, unguarded: two threads doing it at once
+  // (the art workers' first surfaces against the frame loop's first blit) can leave the process
+  // with a wrong set for good, so other blitters, and every blended edge comes out a level off.
+  // So it is done here, before any thread of ours exists.
+  SDL_HasMMX();
   std::unique_ptr<SdlHost> host(new SdlHost());
   Impl& m = *host->impl_;
   m.options = options;
