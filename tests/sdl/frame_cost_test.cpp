@@ -483,6 +483,51 @@ TEST(ArtAhead, TheMainScreensFirstFrameFindsItsBackdropMadeForItsSurface) {
             after.art_rasterised - before.art_rasterised);
 }
 
+// The idle main screen (the share button turning) once it has opened, on surfaces wider or
+// taller than a texture's side (a 32:9 monitor: 4551 x 1280; a phone of 11:2: 800 x 4400) and
+// on a phone's: each step draws again only a small part of the surface, never the backdrop
+// over all of it, and shows what the same step drawn whole shows.
+TEST(FrameDamage, AnIdleMainScreenDrawsAgainOnlyWhatMovesOnEveryShape) {
+  constexpr int opening_steps = 150, idle_steps = 30;
+  for (const Size display : {Size{3840, 1080}, Size{400, 2200}, Size{720, 1280}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(display.w)) + "x" +
+                 std::to_string(static_cast<int>(display.h)));
+    // The surface after the last idle step, drawn in part or (last_whole) whole, and the pixels
+    // drawn again a step in the idle steps before it.
+    auto run = [&](bool last_whole, double& drawn_share) {
+      OffscreenHost host(HEARTFILL_ASSETS, true, display);
+      Runtime rt(*host.host, load_sprites(HEARTFILL_ASSETS), make_rooms(), make_app_state());
+      host.host->attach(rt);
+      rt.seed(5);
+      globals(rt).seed = 5;
+      rt.start();
+      for (int i = 0; i < opening_steps; ++i) {
+        host.host->wait_for_art();
+        rt.step();
+      }
+      EXPECT_EQ(rt.room_index(), 1);
+      const RenderStats before = host.host->render_stats();
+      for (int i = 1; i < idle_steps; ++i) rt.step();
+      const RenderStats after = host.host->render_stats();
+      if (last_whole) host.host->draw_whole_frames(true);
+      rt.step();
+      SurfacePixels p = host.host->pixels().value();
+      drawn_share = static_cast<double>(after.drawn_pixels - before.drawn_pixels) /
+                    (idle_steps - 1) / (static_cast<double>(p.width) * p.height);
+      EXPECT_EQ(after.partial_frames - before.partial_frames,
+                static_cast<std::uint64_t>(idle_steps - 1));
+      return p;
+    };
+    double share = 1, unused = 1;
+    const SurfacePixels partial = run(false, share);
+    const SurfacePixels whole = run(true, unused);
+    EXPECT_LT(share, 0.05);
+    ASSERT_EQ(partial.width, whole.width);
+    ASSERT_EQ(partial.height, whole.height);
+    EXPECT_TRUE(partial.argb == whole.argb);
+  }
+}
+
 // The real app through the demo's script (three languages, adverts between rounds, the share
 // button turning throughout): the run drawn again only where frames change shows at every step
 // the same surface as the run drawn whole.

@@ -100,7 +100,7 @@ Tex* ArtCache::frame_texture(SpriteId spr, int frame, int w, int h, bool pinned)
   }
   const SpriteInfo* info = sprites_ ? sprites_->get(spr) : nullptr;
   Tex t;
-  if (info && w > 0 && h > 0 && w <= max_texture_side && h <= max_texture_side) {
+  if (info && w > 0 && h > 0 && maker_.fits(w, h)) {
     std::optional<PixelLook> look;
     t = maker_.adopt(frame_raster(*info, frame, w, h, &look), look);
     if (t.ok())
@@ -138,8 +138,7 @@ void ArtCache::prepare_ahead(double seconds) {
 Tex* ArtCache::sprite_texture(SpriteId spr, int frame, const SpriteInfo& info, int vw, int vh) {
   const int bw = std::max(1, static_cast<int>(std::lround(info.width * map_.kx)));
   const int bh = std::max(1, static_cast<int>(std::lround(info.height * map_.ky)));
-  if ((vw == bw && vh == bh) || vw <= 0 || vh <= 0 || vw > max_texture_side ||
-      vh > max_texture_side)
+  if ((vw == bw && vh == bh) || vw <= 0 || vh <= 0 || !maker_.fits(vw, vh))
     return frame_texture(spr, frame, bw, bh, true);
   // Art never seen is first taken at its plain size, rastered ahead of need: it tells whether
   // the frame is one solid colour, which is then a fill at any size.

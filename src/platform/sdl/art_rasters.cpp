@@ -12,12 +12,12 @@
 #include <sstream>
 
 #include "platform/sdl/host_threads.hpp"
+#include "platform/sdl/tex.hpp"
 
 namespace heartfill::sdl {
 
 namespace {
 
-constexpr int max_texture_side = 4096;
 // Three workers raster the art of the first screen within the start-up room's few steps (the
 // largest picture takes one of them most of that time); more would only hold more memory.
 constexpr unsigned max_workers = 3;
@@ -245,7 +245,7 @@ void free_blocks(std::vector<ShownBlock>& blocks) {
 }
 
 ArtRasters::ArtRasters(std::string art_dir, LogSink log)
-    : art_dir_(std::move(art_dir)), log_(std::move(log)) {}
+    : art_dir_(std::move(art_dir)), log_(std::move(log)), largest_side_(max_texture_side) {}
 
 ArtRasters::~ArtRasters() {
   {
@@ -327,7 +327,7 @@ void ArtRasters::prepare(const SpriteTable& sprites) {
 }
 
 void ArtRasters::prepare_surface(int w, int h) {
-  if (!sprites_ || w <= 0 || h <= 0 || w > max_texture_side || h > max_texture_side) return;
+  if (!sprites_ || w <= 0 || h <= 0 || w > largest_side_ || h > largest_side_) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // The art of an earlier surface's size is no longer wanted: not rastered if not begun,

@@ -88,6 +88,9 @@ class ArtRasters {
   // Whether a mostly clear raster of one frame's use may be handed over as its shown blocks
   // (cut on the worker), for a renderer that draws from pixels; off by default.
   void hand_over_blocks(bool yes) { blocks_ = yes; }
+  // Art over the whole surface is rastered ahead for surfaces up to this many pixels a side:
+  // a texture's (max_texture_side) until told that the renderer keeps larger pictures.
+  void largest_side(int side) { largest_side_ = side; }
   // The frame at w x h, which the caller owns: the raster made ahead when there is one (waited
   // for if a worker is on it), otherwise made now; a labelled frame's always whole, and the
   // raster its frames share is kept for frames taken again. Empty, logged once, on failure.
@@ -146,6 +149,7 @@ class ArtRasters {
   std::vector<std::thread> workers_;
   std::uint64_t taken_ahead_ = 0;
   std::atomic<bool> blocks_{false};
+  int largest_side_;  // render thread only
 };
 
 }  // namespace heartfill::sdl

@@ -187,9 +187,7 @@ bool DrawRenderer::awaits_texture(const DrawCmd& c) {
   const auto [bw, bh] = art_.plain_size(*info);
   const int vw = static_cast<int>(std::lround(info->width * c.xs * map_.kx));
   const int vh = static_cast<int>(std::lround(info->height * c.ys * map_.ky));
-  if ((vw == bw && vh == bh) || vw <= 0 || vh <= 0 || vw > max_texture_side ||
-      vh > max_texture_side)
-    return false;
+  if ((vw == bw && vh == bh) || vw <= 0 || vh <= 0 || !maker_.fits(vw, vh)) return false;
   return !art_.find(c.sprite, c.frame, vw, vh);
 }
 

@@ -93,6 +93,7 @@ void add_counters(RenderStats& r, const sdl::RenderCounters& c) {
   r.scaled_copies += c.scaled_copies;
   r.turned_made += c.turned_made;
   r.partial_frames += c.partial_frames;
+  r.drawn_pixels += c.drawn_pixels;
   r.rounds_made += c.rounds_made;
 }
 
@@ -228,6 +229,8 @@ struct SdlHost::Impl {
       draw->set_direct_target(surface);
       // The renderer draws from pixels, so a mostly clear raster may come as its blocks.
       rasters->hand_over_blocks(true);
+      // It keeps pictures the surface's size, however large.
+      rasters->largest_side(static_cast<int>(max_surface_side));
     } else {
       if (target) SDL_DestroyTexture(target);
       target =

@@ -1,5 +1,6 @@
 #include "platform/sdl/tex.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace heartfill::sdl {
@@ -31,6 +32,12 @@ void release(Tex& t) {
   free_blocks(t.tiles);
   t.texture = nullptr;
   t.pixels = nullptr;
+}
+
+bool TexMaker::fits(int w, int h) const {
+  const int most_w = direct_ ? std::max(max_texture_side, direct_->w) : max_texture_side;
+  const int most_h = direct_ ? std::max(max_texture_side, direct_->h) : max_texture_side;
+  return w <= most_w && h <= most_h;
 }
 
 Tex TexMaker::make(SDL_Surface* s, const std::optional<PixelLook>& look) {

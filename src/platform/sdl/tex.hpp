@@ -51,6 +51,12 @@ class TexMaker {
   // of ours: pictures then keep their pixels, and blended fills are done on them directly.
   void set_direct_target(SDL_Surface* surface) { direct_ = surface; }
   SDL_Surface* direct_target() const { return direct_; }
+  // Whether a picture of w x h may be kept: a texture's sides are bound by max_texture_side.
+  // Drawing from pixels, a copy is a blit that no texture's limit binds, and a picture as wide
+  // or as tall as the surface is kept too (art over the whole of a surface over 4096 px a
+  // side), so that it is copied at its own size as on smaller surfaces, not stretched from a
+  // smaller picture: a stretched copy cannot be drawn again in part.
+  bool fits(int w, int h) const;
   SDL_Renderer* renderer() const { return renderer_; }
   const LogSink& log() const { return log_; }
 
