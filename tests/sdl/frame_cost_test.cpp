@@ -249,7 +249,7 @@ TEST_F(FrameCost, AreasDrawnAgainMatchTheWholeFrameOverRoundedCardsAndScaledCopi
     Canvas c(list, sprites, host.host->metrics());
     c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
     // A mostly clear picture at its own size (kept as the blocks that show anything), faded,
-    // and mirrored (through a texture made of those blocks).
+    // and mirrored (a mirrored copy of those blocks).
     c.sprite(dots, 0, 40, 20, 1, 1, 0, c_white, 0.8);
     c.sprite(dots, 0, 760, 100, -1, 1, 0, c_white, 1);
     c.sprite(halves, 0, 300, 200, 2.5, 1.5, 0, c_white, 1);
@@ -282,6 +282,40 @@ TEST_F(FrameCost, AreasDrawnAgainMatchTheWholeFrameOverRoundedCardsAndScaledCopi
     }
   }
   EXPECT_GT(stats().partial_frames, 5u);
+}
+
+// A sprite mirrored at its own size (as every other column of the backdrop's decoration is) is
+// copied from a mirrored copy made once: a small change over it draws again only around the
+// change, not the whole sprite, and each frame shows what it shows drawn whole.
+TEST_F(FrameCost, AMirroredSpriteIsDrawnAgainOnlyAroundAChangeOverIt) {
+  struct Mirror {
+    double xs, ys;
+    int red_x, red_y;  // a pixel of its red square, mirrored
+  };
+  for (const Mirror& m : {Mirror{-1, 1, 700 - 50, 100 + 40}, Mirror{1, -1, 200 + 50, 500 - 40},
+                          Mirror{-1, -1, 700 - 50, 500 - 40}}) {
+    SCOPED_TRACE(std::to_string(m.xs) + " " + std::to_string(m.ys));
+    OffscreenHost whole_host(assets.str());
+    whole_host.host->use_sprites(sprites);
+    whole_host.host->draw_whole_frames(true);
+    for (int step = 0; step < 4; ++step) {
+      list.commands.clear();
+      Canvas c(list, sprites, host.host->metrics());
+      c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
+      c.sprite(dots, 0, m.xs < 0 ? 700 : 200, m.ys < 0 ? 500 : 100, m.xs, m.ys, 0, c_white, 1);
+      c.rect(300 + 10 * step, 250, 320 + 10 * step, 270, make_colour(255, 0, 255), 1);
+      const RenderStats before = stats();
+      host.host->present(list);
+      whole_host.host->present(list);
+      const SurfacePixels p = pixels();
+      EXPECT_EQ(p.argb, whole_host.host->pixels().value().argb) << "step " << step;
+      EXPECT_TRUE(near_rgb(p.at(m.red_x, m.red_y), 255, 0, 0));
+      // Past the first frame: the moved square's old and new places, each with its margin.
+      if (step > 0) {
+        EXPECT_LT(stats().drawn_pixels - before.drawn_pixels, 2u * 30 * 30);
+      }
+    }
+  }
 }
 
 TEST_F(FrameCost, DrawsFarLargerThanTheSurfaceAreClippedToIt) {

@@ -32,6 +32,7 @@ std::uint64_t ArtCache::key(SpriteId spr, int frame, int w, int h) {
 
 ArtCache::~ArtCache() {
   for (auto& [k, t] : art_) release(t);
+  for (auto& [k, t] : mirrored_) release(t);
 }
 
 const ArtCache::Look* ArtCache::look(SpriteId spr, int frame) const {
@@ -113,6 +114,21 @@ Tex* ArtCache::frame_texture(SpriteId spr, int frame, int w, int h, bool pinned)
   return stored.ok() ? &stored : nullptr;
 }
 
+Tex* ArtCache::mirrored(SpriteId spr, int frame, const Tex& upright, int flip) {
+  const auto id = std::make_pair(key(spr, frame, upright.w, upright.h), flip);
+  if (auto it = mirrored_.find(id); it != mirrored_.end()) {
+    it->second.last_used = frame_;
+    return it->second.ok() ? &it->second : nullptr;
+  }
+  // One that cannot be made is remembered too, so it is not tried again every frame.
+  Tex t;
+  if (maker_.direct_target())
+    t = sdl::mirrored(upright, flip & SDL_FLIP_HORIZONTAL, flip & SDL_FLIP_VERTICAL);
+  t.last_used = frame_;
+  Tex& stored = mirrored_[id] = t;
+  return stored.ok() ? &stored : nullptr;
+}
+
 void ArtCache::prepare_ahead(double seconds) {
   // Not in a renderer's first frames: the one for the size a surface starts with is replaced
   // as soon as the app fits the surface, and what it made would go with it.
@@ -190,6 +206,14 @@ void ArtCache::sweep(std::uint64_t unused) {
     release(oldest->second);
     art_.erase(oldest);
     --variants;
+  }
+  for (auto it = mirrored_.begin(); it != mirrored_.end();) {
+    if (frame_ - it->second.last_used > unused) {
+      release(it->second);
+      it = mirrored_.erase(it);
+    } else {
+      ++it;
+    }
   }
   for (auto it = asked_.begin(); it != asked_.end();)
     it = frame_ - it->second.last > 2 ? asked_.erase(it) : std::next(it);

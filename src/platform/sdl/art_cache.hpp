@@ -9,8 +9,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/sdl/art_rasters.hpp"
 #include "platform/sdl/painter.hpp"
@@ -69,6 +71,11 @@ class ArtCache {
   Raster frame_raster(const SpriteInfo& info, int frame, int w, int h,
                       std::optional<PixelLook>* look = nullptr);
 
+  // `upright` (the frame at its size, as frame_texture or sprite_texture gave it) mirrored by
+  // `flip` (SDL_FLIP_HORIZONTAL, SDL_FLIP_VERTICAL or both), made once where the renderer draws
+  // from pixels (the backdrop's decoration, every other column mirrored); nothing otherwise.
+  Tex* mirrored(SpriteId spr, int frame, const Tex& upright, int flip);
+
   // Spends up to `seconds` making the pictures of labelled frames (a key face with its letter)
   // whose rasters the pool made ahead and no frame has drawn yet, at their plain size: composing
   // a label is the costly part of a frame first showing it (the keyboard's opening shows 26),
@@ -98,8 +105,9 @@ class ArtCache {
   // Textures by key(); an entry without a texture records a size that could not be made.
   std::unordered_map<std::uint64_t, Tex> art_;
   std::unordered_map<std::uint64_t, Asked> asked_;
-  std::unordered_map<std::uint32_t, Look> looks_;  // by (sprite, frame)
-  std::uint64_t rastered_in_frame_ = 0;            // the frame of the last variant rastered
+  std::map<std::pair<std::uint64_t, int>, Tex> mirrored_;  // by (key(), flip)
+  std::unordered_map<std::uint32_t, Look> looks_;          // by (sprite, frame)
+  std::uint64_t rastered_in_frame_ = 0;                    // the frame of the last variant rastered
   // prepare_ahead's place in the sprite table: the next sprite and frame to look at.
   std::size_t ahead_sprite_ = 0;
   int ahead_frame_ = 0;

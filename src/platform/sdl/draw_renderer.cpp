@@ -212,7 +212,9 @@ bool DrawRenderer::exact(const DrawCmd& c) {
       const auto [bw, bh] = art_.plain_size(*info);
       if (!unrotated(c.angle))
         return software_ && c.xs > 0 && c.ys > 0 && own_size(dw, bw) && own_size(dh, bh);
-      if (c.xs < 0 || c.ys < 0) return false;
+      // Mirrored at its own size on the software renderer, a copy moves whole pixels.
+      if (c.xs < 0 || c.ys < 0)
+        return software_ && own_size(std::abs(dw), bw) && own_size(std::abs(dh), bh);
       if (const ArtCache::Look* look = art_.look(c.sprite, c.frame); look && look->solid)
         return true;
       const int vw = static_cast<int>(std::lround(dw)), vh = static_cast<int>(std::lround(dh));
@@ -374,6 +376,17 @@ void DrawRenderer::draw_sprite(const DrawCmd& c) {
   const int flip = (c.xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (c.ys < 0 ? SDL_FLIP_VERTICAL : 0);
   if (straight && flip == 0)
     return painter_.copy(*t, nullptr, copy_rect(left, top, dw, dh, t->w, t->h));
+  if (straight && software_ && !info->picture && std::abs(std::abs(dw) - t->w) <= 0.5 &&
+      std::abs(std::abs(dh) - t->h) <= 0.5) {
+    // Mirrored at its own size on the software renderer: a mirrored copy made once, copied
+    // (SDL's mirrored copy makes a picture of the whole destination every time).
+    if (Tex* m = art_.mirrored(c.sprite, c.frame, *t, flip)) {
+      set_mods(*m, t->mod_r, t->mod_g, t->mod_b, t->mod_a, t->blend);
+      return painter_.copy(*m, nullptr,
+                           copy_rect(std::min(left, left + dw), std::min(top, top + dh),
+                                     std::abs(dw), std::abs(dh), m->w, m->h));
+    }
+  }
   const bool own_size = std::abs(dw - t->w) <= 0.5 && std::abs(dh - t->h) <= 0.5;
   if (software_ && !info->picture && flip == 0 && own_size) {
     // Turned at its own size on the software renderer: a texture per degree, copied.

@@ -16,6 +16,25 @@ void keep_shown_blocks(Tex& t) {
   t.tiles = std::move(*blocks);
 }
 
+// A copy of `s` (ARGB8888) mirrored, nullptr without memory.
+SDL_Surface* mirrored_pixels(SDL_Surface* s, bool horizontal, bool vertical) {
+  SDL_Surface* m = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!m) return nullptr;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                       static_cast<std::ptrdiff_t>(y) * s->pitch);
+    auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(m->pixels) +
+                                         static_cast<std::ptrdiff_t>(vertical ? s->h - 1 - y : y) *
+                                             m->pitch);
+    if (horizontal) {
+      std::reverse_copy(from, from + s->w, to);
+    } else {
+      std::copy(from, from + s->w, to);
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
 void set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_BlendMode blend) {
@@ -32,6 +51,29 @@ void release(Tex& t) {
   free_blocks(t.tiles);
   t.texture = nullptr;
   t.pixels = nullptr;
+}
+
+Tex mirrored(const Tex& t, bool horizontal, bool vertical) {
+  Tex m;
+  m.w = t.w;
+  m.h = t.h;
+  m.opaque = t.opaque;
+  m.solid = t.solid;
+  m.solid_colour = t.solid_colour;
+  if (t.pixels) {
+    m.pixels = mirrored_pixels(t.pixels, horizontal, vertical);
+    return m;
+  }
+  for (const ShownBlock& b : t.tiles) {
+    SDL_Surface* p = mirrored_pixels(b.pixels, horizontal, vertical);
+    if (!p) {
+      release(m);
+      return Tex{};
+    }
+    m.tiles.push_back(ShownBlock{horizontal ? t.w - b.x - b.pixels->w : b.x,
+                                 vertical ? t.h - b.y - b.pixels->h : b.y, p});
+  }
+  return m;
 }
 
 bool TexMaker::fits(int w, int h) const {

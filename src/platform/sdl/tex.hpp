@@ -40,6 +40,9 @@ struct Tex {
 };
 
 void set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_BlendMode blend);
+// A picture held as pixels (or its shown blocks) mirrored, what it shows unchanged; not ok()
+// for one held as a texture alone, or when memory runs out.
+Tex mirrored(const Tex& t, bool horizontal, bool vertical);
 // Frees what t holds; t is then not ok().
 void release(Tex& t);
 
