@@ -102,7 +102,7 @@ bool AppWindow::open(const std::optional<Size>& display, Size& reported, SDL_Ren
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;
       }
-      SDL_Surface* shown = SDL_GetWindowSurface(window_);
+      SDL_Surface* shown = pixels_.surface(window_);
       if (WindowBlit::writes(shown)) {
         if (renderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
@@ -150,7 +150,7 @@ void AppWindow::to_reported(double x, double y, SDL_Renderer* renderer, Size dis
 }
 
 void AppWindow::show_changed(SDL_Surface* surface, const std::vector<SDL_Rect>& areas, bool whole) {
-  SDL_Surface* shown = SDL_GetWindowSurface(window_);
+  SDL_Surface* shown = pixels_.surface(window_);
   if (!shown || !surface || !WindowBlit::writes(shown)) return;
   const SurfaceFit fit =
       fit_surface(Size{static_cast<double>(shown->w), static_cast<double>(shown->h)},
@@ -160,8 +160,7 @@ void AppWindow::show_changed(SDL_Surface* surface, const std::vector<SDL_Rect>& 
   shown_in_ = shown;
   for (const SDL_Rect& r : rects)
     pixels_sent_ += static_cast<std::uint64_t>(r.w) * static_cast<std::uint64_t>(r.h);
-  if (!rects.empty())
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  if (!rects.empty()) pixels_.send(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void AppWindow::present_target(SDL_Renderer* renderer, SDL_Texture* target, int w, int h) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sdl/window_blit.hpp"
+#include "platform/sdl/window_pixels.hpp"
 #include "platform/types.hpp"
 
 namespace heartfill::sdl {
@@ -61,6 +62,7 @@ class AppWindow {
   void output_size(SDL_Renderer* renderer, int& w, int& h) const;
 
   SDL_Window* window_ = nullptr;
+  WindowPixels pixels_;  // blit: what the window shows
   bool blit_ = false;
   WindowBlit blitter_;
   SDL_Surface* shown_in_ = nullptr;  // a new one is written whole
