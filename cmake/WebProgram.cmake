@@ -30,12 +30,12 @@ set(web_link_options
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   -lGL
-  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,UTF8ToString
+  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,UTF8ToString,ccall
   "SHELL:--preload-file ${web_fonts}@/fonts"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/art@/assets/art"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/fonts.txt@/assets/fonts.txt")
 target_link_options(heartfill PRIVATE ${web_link_options}
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_heartfill_state)
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_heartfill_state,_heartfill_keys)
 
 # The browser benchmark's floor (bench/web/floor.cpp): a minimal SDL2 program with the same
 # libraries, flags and data as the program.

@@ -12,7 +12,9 @@
 
 #include "app/app.hpp"
 #include "app/cli.hpp"
+#include "app/state_json.hpp"
 #include "build_settings.hpp"
+#include "core/number_text.hpp"
 #include "platform/runtime.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/sdl_host.hpp"
@@ -56,6 +58,20 @@ struct WebRun {
     return false;
   }
 };
+
+// Where the keys that type `text` lie, for the page's tests: {"points": [[x, y], ...]} in layout
+// units, one a character, or {"error": why} when some character has no key or no keyboard is open.
+std::string key_points(const ScriptHooks& hooks, const std::string& text) {
+  std::string why;
+  const auto points = hooks.type_points(text, why);
+  if (!points) return "{\"error\":" + json_string(why) + "}";
+  std::string out = "{\"points\":[";
+  for (const auto& [x, y] : *points) {
+    if (out.back() == ']') out += ',';
+    out += "[" + core::number_to_text(x) + "," + core::number_to_text(y) + "]";
+  }
+  return out + "]}";
+}
 
 int fail(int status, const std::string& message) {
   std::cerr << "heartfill: " << message << std::endl;
@@ -116,7 +132,8 @@ int main(int argc, char** argv) {
     run->runner->begin(script);
   }
   WebRun* r = run.release();  // the page's frames use it for as long as the page lives
-  web::show_state(r->hooks.state);
+  web::show_app(r->hooks.state,
+                [r](const std::string& text) { return key_points(r->hooks, text); });
   web::run_frames([r] { return r->frame(); });
   return 0;
 }

@@ -79,13 +79,13 @@ after(async () => {
 });
 
 // Opens the page with the query in a context of its own, with storage of its own (or in the
-// context given, whose storage it shares),
+// context given, whose storage it shares), as a touch screen's when `touch` is true,
 // collecting its console lines and the addresses it opens (with whether the user's gesture was
 // still active, as a browser asks before it lets a page open one).
-async function openPage(query, context) {
+async function openPage(query, context, touch = false) {
   const page = await (context || (await browser.createBrowserContext())).newPage();
   await page.setViewport({ width: display.width, height: display.height,
-                           deviceScaleFactor: display.ratio, hasTouch: false });
+                           deviceScaleFactor: display.ratio, hasTouch: touch });
   const lines = [];
   page.on("console", (m) => lines.push(m.text()));
   page.on("pageerror", (e) => lines.push("pageerror: " + e.message));
@@ -235,5 +235,96 @@ test("a bad script line ends the run with status 2 and its message", async () =>
   const { page, lines } = await openPage({ script: "/bad.script" });
   assert.equal(await exitStatus(page, 30), 2);
   assert.ok(lines.some((l) => l.includes("line 2: unknown command 'jump'")), lines.join("\n"));
+  await page.browserContext().close();
+});
+
+// Where a layout point shows on the page, in CSS pixels: the first fit's visible bounds fill the
+// largest rectangle of their shape centred in the viewport (all of it in the shape the app
+// started in; after a turn the fit is kept, letterboxed).
+function pagePoint(bounds, viewport, [x, y]) {
+  const w = bounds.bRightX - bounds.bLeftX, h = bounds.bDownY - bounds.bUpY;
+  const scale = Math.min(viewport.width / w, viewport.height / h);
+  return { x: (viewport.width - w * scale) / 2 + (x - bounds.bLeftX) * scale,
+           y: (viewport.height - h * scale) / 2 + (y - bounds.bUpY) * scale };
+}
+
+// The page as shown, in device pixels: for each of the given column ranges [from, to) the
+// number of distinct colours in it.
+async function columnColours(page, ranges) {
+  const png = await page.screenshot({ type: "png" });
+  return page.evaluate(async (bytes, ranges) => {
+    const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: "image/png" }));
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = c.getContext("2d");
+    g.drawImage(bitmap, 0, 0);
+    return ranges.map(([from, to]) => {
+      const d = g.getImageData(from, 0, to - from, bitmap.height).data;
+      const seen = new Set();
+      for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      return seen.size;
+    });
+  }, [...png], ranges);
+}
+
+test("a name typed by touch, in portrait, after a turn to landscape and back", async () => {
+  const { page, lines } = await openPage({ ads: "none" }, null, true);
+  await page.waitForFunction(() => window.heartfillMarks && window.heartfillMarks.main,
+                             { timeout: 60000, polling: 100 });
+  const bounds = (await page.evaluate(() => window.heartfillState())).bounds;
+  // Turns the page to a viewport of w x h CSS pixels and waits until the canvas has followed.
+  const turn = async (width, height) => {
+    await page.setViewport({ width, height, deviceScaleFactor: display.ratio, hasTouch: true });
+    await page.waitForFunction((w, h) => {
+      const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
+      return c.width === w * 2 && c.height === h * 2 && r.width === w && r.height === h;
+    }, { timeout: 10000, polling: 50 }, width, height);
+    // A frame or two drawn at the new size.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    return { width, height };
+  };
+  // Touches on the keys of `text` through the browser's touch events, each a frame apart.
+  const type = async (viewport, text) => {
+    const keys = await page.evaluate((t) => window.heartfillKeys(t), text);
+    assert.ok(keys.points, JSON.stringify(keys));
+    for (const key of keys.points) {
+      const at = pagePoint(bounds, viewport, key);
+      await page.touchscreen.tap(at.x, at.y);
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
+    }
+  };
+  const his = () => page.evaluate(() => window.heartfillState().his);
+  // The app's picture reaches the viewport's right edge, in device pixels.
+  const filled = async () => {
+    const right = display.width * display.ratio;
+    const [edge] = await columnColours(page, [[right - 8, right]]);
+    assert.ok(edge > 1, `${edge} colours at the right edge`);
+  };
+  let viewport = await turn(display.width, display.height);
+  await filled();
+  // The his-name field (at 400, 190 in layout units) opens the keyboard.
+  let at = pagePoint(bounds, viewport, [400, 190]);
+  await page.touchscreen.tap(at.x, at.y);
+  await page.waitForFunction(() => window.heartfillState().keyboard, { timeout: 5000 });
+  await type(viewport, "ROM");
+  assert.equal(await his(), "ROM", lines.join("\n"));
+
+  // Landscape: the canvas fills the viewport, the fit is kept, letterboxed in the middle.
+  viewport = await turn(display.height, display.width);
+  assert.deepEqual((await page.evaluate(() => window.heartfillState())).bounds, bounds);
+  const shown = display.width * (bounds.bRightX - bounds.bLeftX) / (bounds.bDownY - bounds.bUpY);
+  const left = Math.ceil((viewport.width - shown) / 2 * display.ratio);
+  const right = Math.floor((viewport.width + shown) / 2 * display.ratio);
+  const [barLeft, app, barRight] = await columnColours(
+    page, [[0, left - 2], [left + 2, right - 2], [right + 2, viewport.width * display.ratio]]);
+  assert.deepEqual([barLeft, barRight], [1, 1]);
+  assert.ok(app > 100, `${app} colours where the app shows`);
+  await type(viewport, "E");
+  assert.equal(await his(), "ROME");
+
+  // Back to portrait: the app fills the page again.
+  viewport = await turn(display.width, display.height);
+  await filled();
+  await type(viewport, "O");
+  assert.equal(await his(), "ROMEO");
   await page.browserContext().close();
 });

@@ -57,15 +57,17 @@ void run_frames(std::function<bool()> frame) {
   emscripten_set_main_loop_arg(run_loop, loop, 0, true);
 }
 
-struct StateShown {
+struct AppShown {
   std::function<std::string()> state;
-  std::string last;  // what heartfill_state returned last
+  std::function<std::string(const std::string&)> keys;
+  std::string last;  // what heartfill_state or heartfill_keys returned last
 };
 
-void show_state(std::function<std::string()> state) {
+void show_app(std::function<std::string()> state,
+              std::function<std::string(const std::string& text)> keys) {
   // Lives as long as the page; the page keeps its address to hand back.
-  auto* shown = new StateShown{std::move(state), {}};
-  EM_ASM({ Module.hfStateShown = $0; }, shown);
+  auto* shown = new AppShown{std::move(state), std::move(keys), {}};
+  EM_ASM({ Module.hfAppShown = $0; }, shown);
 }
 
 void set_exit_status(int status) {
@@ -95,8 +97,15 @@ Size viewport_pixels() {
 
 }  // namespace heartfill::web
 
-// The page passes back what show_state gave it (Module.hfStateShown). Valid until the next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* heartfill_state(heartfill::web::StateShown* shown) {
+// The page passes back what show_app gave it (Module.hfAppShown). Each result is valid until
+// the next call of either.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* heartfill_state(heartfill::web::AppShown* shown) {
   shown->last = shown->state();
+  return shown->last.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* heartfill_keys(heartfill::web::AppShown* shown,
+                                                           const char* text) {
+  shown->last = shown->keys(text);
   return shown->last.c_str();
 }

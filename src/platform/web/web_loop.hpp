@@ -22,9 +22,12 @@ void set_exit_status(int status);
 // it in heartfillMarks[name + "Frame"]. Each frame's cost (ms) goes to window.heartfillFrames.
 void mark(const char* name);
 
-// What window.heartfillState() gives the page's tests at any moment: the app's `state` line.
-struct StateShown;
-void show_state(std::function<std::string()> state);
+// What the page's tests read of the app at any moment: window.heartfillState() gives the
+// app's `state` line, and window.heartfillKeys(text) where the on-screen keys that type TEXT lie,
+// as the JSON `keys` writes (a script's `type` taps the same points).
+struct AppShown;
+void show_app(std::function<std::string()> state,
+              std::function<std::string(const std::string& text)> keys);
 
 // The page's viewport in device pixels: the display the app fits itself to.
 Size viewport_pixels();
