@@ -155,7 +155,9 @@ foreach(package IN LISTS carried)
 endforeach()
 if(missing)
   list(JOIN missing "\n" lines)
-  message(FATAL_ERROR "the program carries what ${LIST} does not name:\n${lines}")
+  # The list's path on a line of its own: CMake wraps a message's plain lines, and a long path
+  # would break "does not name:" in two wherever the checkout happens to lie.
+  message(FATAL_ERROR "the program carries what its list does not name:\n${lines}\n  (the list: ${LIST})")
 endif()
 
 # The shipped text holds every entry of the list.
