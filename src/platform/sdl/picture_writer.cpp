@@ -1,68 +1,25 @@
 #include "platform/sdl/picture_writer.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <system_error>
 
 #include "platform/sdl/host_threads.hpp"
+#include "platform/sdl/png_encoder.hpp"
 
 namespace heartfill::sdl {
 
 namespace {
 
-// An SDL stream that appends what is written to a string: the PNG is made in memory and then
-// written whole, so that the file's steps (temporary file, sync, rename) are the replacer's.
-size_t append_to_string(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-  auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
-  out->append(static_cast<const char*>(data), size * count);
-  return count;
-}
-Sint64 size_unknown(SDL_RWops*) {
-  return -1;
-}
-Sint64 no_seek(SDL_RWops*, Sint64, int) {
-  return SDL_SetError("a picture in memory cannot seek");
-}
-size_t no_read(SDL_RWops*, void*, size_t, size_t) {
-  return 0;
-}
-int free_stream(SDL_RWops* rw) {
-  SDL_FreeRW(rw);
-  return 0;
-}
-
-// The PNG of a surface, or nothing (with SDL's reason in `why`).
-std::optional<std::string> encode_png(SDL_Surface* surface, std::string& why) {
-  std::string png;
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) {
-    why = SDL_GetError();
-    return std::nullopt;
-  }
-  rw->type = SDL_RWOPS_UNKNOWN;
-  rw->size = size_unknown;
-  rw->seek = no_seek;
-  rw->read = no_read;
-  rw->write = append_to_string;
-  rw->close = free_stream;
-  rw->hidden.unknown.data1 = &png;
-  const bool encoded = IMG_SavePNG_RW(surface, rw, 1) == 0;
-  if (!encoded) {
-    why = std::string("cannot encode the PNG: ") + IMG_GetError();
-    return std::nullopt;
-  }
-  return png;
-}
+// Rows a frame encodes between looks at the clock: some 0.2 ms of a phone's surface.
+constexpr int rows_a_look = 8;
 
 }  // namespace
 
-PictureWriter::PictureWriter(std::shared_ptr<FileOps> ops) : replacer_(std::move(ops)) {
-  // The PNG encoder is set up here, on the caller's thread, before the writer's uses it.
-  IMG_Init(IMG_INIT_PNG);
-}
+PictureWriter::PictureWriter(std::shared_ptr<FileOps> ops) : replacer_(std::move(ops)) {}
 
 PictureWriter::~PictureWriter() {
+  if constexpr (!host_threads) finish();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -73,13 +30,19 @@ PictureWriter::~PictureWriter() {
 
 void PictureWriter::write(SDL_Surface* surface, std::string path) {
   if constexpr (!host_threads) {
-    finish_job({surface, std::move(path)});
+    // Encoded by make_within over the frames to come; the oldest is finished at once when
+    // max_waiting already wait.
+    if (jobs_.size() >= max_waiting) {
+      finish_job(std::move(jobs_.front()));
+      jobs_.pop_front();
+    }
+    jobs_.push_back({surface, std::move(path), nullptr});
     return;
   }
   if (!thread_.joinable()) thread_ = std::thread([this] { run(); });  // the first picture
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return jobs_.size() < max_waiting; });
-  jobs_.push_back({surface, std::move(path)});
+  jobs_.push_back({surface, std::move(path), nullptr});
   lock.unlock();
   wake_.notify_one();
 }
@@ -91,7 +54,28 @@ std::vector<std::string> PictureWriter::lines() {
   return out;
 }
 
+void PictureWriter::make_within(double seconds) {
+  if constexpr (host_threads) return;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  // A band at least, however little the frame has left, so that pictures never wait for
+  // frames with time to spare.
+  for (bool first = true;
+       !jobs_.empty() &&
+       (first || static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency < seconds);
+       first = false) {
+    Job& job = jobs_.front();
+    if (!job.encoder) job.encoder = std::make_unique<PngEncoder>(job.surface);
+    if (!job.encoder->encode(rows_a_look)) continue;
+    finish_job(std::move(job));
+    jobs_.pop_front();
+  }
+}
+
 std::vector<PictureFailure> PictureWriter::finish() {
+  if constexpr (!host_threads) {
+    for (; !jobs_.empty(); jobs_.pop_front()) finish_job(std::move(jobs_.front()));
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return jobs_.empty() && !busy_; });
   std::vector<PictureFailure> out;
@@ -117,7 +101,10 @@ void PictureWriter::run() {
 
 void PictureWriter::finish_job(Job job) {
   std::string note;
-  const std::optional<std::string> failure = write_now(job.surface, job.path, note);
+  if (!job.encoder) job.encoder = std::make_unique<PngEncoder>(job.surface);
+  job.encoder->encode(job.surface ? job.surface->h : 0);
+  const std::optional<std::string> failure = write_now(*job.encoder, job.path, note);
+  job.encoder.reset();
   SDL_FreeSurface(job.surface);
   std::lock_guard<std::mutex> lock(mutex_);
   if (failure) {
@@ -128,7 +115,7 @@ void PictureWriter::finish_job(Job job) {
   }
 }
 
-std::optional<std::string> PictureWriter::write_now(SDL_Surface* surface, const std::string& path,
+std::optional<std::string> PictureWriter::write_now(const PngEncoder& png, const std::string& path,
                                                     std::string& note) {
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -136,10 +123,8 @@ std::optional<std::string> PictureWriter::write_now(SDL_Surface* surface, const 
                              : slash == 0               ? "/"
                                                         : path.substr(0, slash);
   if (name.empty() || name == "." || name == "..") return "not a file name";
-  std::string why;
-  const std::optional<std::string> png = encode_png(surface, why);
-  if (!png) return why;
-  const std::optional<ReplaceFailure> failure = replacer_.replace(folder, name, *png);
+  if (png.failure()) return *png.failure();
+  const std::optional<ReplaceFailure> failure = replacer_.replace(folder, name, png.png());
   if (!failure) return std::nullopt;
   const std::string reason = failure->step + ": " + std::generic_category().message(failure->error);
   // The picture is in place whole; only its survival of a power loss is in doubt, which is

@@ -10,7 +10,8 @@
 // the memory that held pictures take (a phone's surface is some 4 MB). The writer's log lines
 // are passed on on the caller's thread, by lines() or finish(); a picture that could not be
 // written is also given once by finish(), so that a run that ends reports it. Where the host
-// has no threads (host_threads.hpp) write() writes the picture before it returns.
+// has no threads (host_threads.hpp) the frame loop encodes the pictures handed over a band of
+// rows at a time (make_within), and finish() completes what is left.
 #pragma once
 
 #include <condition_variable>
@@ -29,6 +30,8 @@ struct SDL_Surface;
 
 namespace heartfill::sdl {
 
+class PngEncoder;
+
 class PictureWriter {
  public:
   static constexpr std::size_t max_waiting = 8;
@@ -44,6 +47,9 @@ class PictureWriter {
 
   // Takes `surface` (the writer frees it) to be written as PNG to `path`, a file path.
   void write(SDL_Surface* surface, std::string path);
+  // Without threads: encodes and writes the pictures handed over for as long as `seconds`
+  // lasts (a band of rows at a time); with threads, nothing.
+  void make_within(double seconds);
   // The log lines of pictures written or failed since the last call, without waiting.
   std::vector<std::string> lines();
   // Waits until every picture handed over is written or has failed. The pictures that failed
@@ -54,14 +60,15 @@ class PictureWriter {
   struct Job {
     SDL_Surface* surface = nullptr;
     std::string path;
+    std::unique_ptr<PngEncoder> encoder;  // once begun
   };
   void run();
   // Writes one picture and notes how it went, on the writer's thread (or, without threads, on
   // the caller's).
   void finish_job(Job job);
-  // One picture, encoded and written; the reason when it failed. `note`: what went wrong after
-  // the picture was in place (the folder's sync), for the log.
-  std::optional<std::string> write_now(SDL_Surface* surface, const std::string& path,
+  // One picture, encoded (or failed), written; the reason when it failed. `note`: what went
+  // wrong after the picture was in place (the folder's sync), for the log.
+  std::optional<std::string> write_now(const PngEncoder& png, const std::string& path,
                                        std::string& note);
 
   FileReplacer replacer_;

@@ -585,6 +585,10 @@ void SdlHost::present(const DrawList& list) {
                            static_cast<double>(SDL_GetPerformanceFrequency());
       m.rasters->make_within(rasters_within_seconds - spent);
     }
+    // Then the screenshots taken, within what the frame still has.
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    m.pictures->make_within(rasters_within_seconds - spent);
   }
 }
 
