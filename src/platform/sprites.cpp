@@ -116,8 +116,15 @@ std::optional<std::string> SpriteTable::parse_manifest(std::string_view text) {
         continue;
       }
       if (extra.rfind("ahead=", 0) == 0) {
-        if (extra != "ahead=surface") return where + "ahead= must be ahead=surface";
-        info.ahead_surface = true;
+        if (extra == "ahead=surface") {
+          info.ahead_surface = true;
+        } else if (extra == "ahead=idle") {
+          info.ahead_idle = true;
+        } else {
+          return where + "ahead= must be ahead=surface or ahead=idle";
+        }
+        if (info.ahead_surface && info.ahead_idle)
+          return where + "ahead=surface and ahead=idle exclude each other";
         continue;
       }
       if (auto err = parse_label_field(extra, labels, has_labels)) return where + *err;

@@ -50,6 +50,10 @@ struct SpriteInfo {
   // ahead=surface: drawn over the whole rendering surface (a backdrop), so a host that rasters
   // ahead of need rasters it at the surface's size as soon as a surface is made.
   bool ahead_surface = false;
+  // ahead=idle: first drawn after the first screens (the keyboard, the result's faces, the
+  // house advert's cross), so a host that rasters ahead of need leaves it until the main
+  // screen's first frame is up, rather than spending start-up on it.
+  bool ahead_idle = false;
 };
 
 class SpriteTable {

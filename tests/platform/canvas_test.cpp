@@ -271,7 +271,10 @@ TEST(Sprites, ManifestErrorsNameTheirLine) {
        "manifest line 1: raster= must be a share above 0 and at most 1"},
       {"a 1 1 0 0 f.svg raster=half\n",
        "manifest line 1: raster= must be a share above 0 and at most 1"},
-      {"a 1 1 0 0 f.svg ahead=screen\n", "manifest line 1: ahead= must be ahead=surface"},
+      {"a 1 1 0 0 f.svg ahead=screen\n",
+       "manifest line 1: ahead= must be ahead=surface or ahead=idle"},
+      {"a 1 1 0 0 f.svg ahead=surface ahead=idle\n",
+       "manifest line 1: ahead=surface and ahead=idle exclude each other"},
   };
   for (const Case& c : cases) {
     SpriteTable t;
@@ -290,7 +293,13 @@ TEST(Sprites, ManifestErrorsNameTheirLine) {
   EXPECT_FALSE(smooth.parse_manifest("b 640 1024 0 0 b.svg raster=0.25 ahead=surface\n"));
   EXPECT_EQ(smooth.get(smooth.id("b"))->raster_share, 0.25);
   EXPECT_TRUE(smooth.get(smooth.id("b"))->ahead_surface);
+  EXPECT_FALSE(smooth.get(smooth.id("b"))->ahead_idle);
   EXPECT_FALSE(ok.get(ok.id("s"))->ahead_surface);
+  EXPECT_FALSE(ok.get(ok.id("s"))->ahead_idle);
+  SpriteTable later;
+  EXPECT_FALSE(later.parse_manifest("k 48 80 0 0 key.svg*26 ahead=idle\n"));
+  EXPECT_TRUE(later.get(later.id("k"))->ahead_idle);
+  EXPECT_FALSE(later.get(later.id("k"))->ahead_surface);
 }
 
 TEST(Sprites, LabelsComposeOneTextAFrameInTheirFontColourAndPlace) {

@@ -11,6 +11,7 @@
 #include "app/app.hpp"
 #include "platform/canvas.hpp"
 #include "platform/script.hpp"
+#include "platform/sdl/art_rasters.hpp"
 #include "sdl_test_support.hpp"
 #include "state/globals.hpp"
 
@@ -608,6 +609,57 @@ TEST(FrameDamage, FramesDrawnOnlyWhereTheyChangedEqualFramesDrawnWhole) {
     if (partial[i] != whole[i]) differing.push_back(i + 1);
   EXPECT_TRUE(differing.empty()) << differing.size() << " of " << partial.size()
                                  << " steps differ, the first " << differing.front();
+}
+
+}  // namespace
+}  // namespace heartfill::test
+
+namespace heartfill::test {
+namespace {
+
+// Art the first screens never draw (ahead=idle) is left out of what the pool rasters ahead
+// until the host releases it once they are up; a frame that draws it before then rasters it
+// at once, and releasing it afterwards does not raster it again.
+TEST(ArtAhead, ArtFirstDrawnAfterTheFirstScreensWaitsForTheirRelease) {
+  const std::string square =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\" viewBox=\"0 0 8 8\">"
+      "<rect x=\"0\" y=\"0\" width=\"8\" height=\"8\" fill=\"#FF0000\"/></svg>";
+  TestAssets assets(Art{{"now.svg", square}, {"later.svg", square}, {"drawn.svg", square}});
+  SpriteTable sprites;
+  auto add = [&](const std::string& name, bool idle) {
+    SpriteInfo info;
+    info.name = name;
+    info.width = 8;
+    info.height = 8;
+    info.frames = {name + ".svg"};
+    info.ahead_idle = idle;
+    sprites.add(info);
+    return *sprites.get(sprites.id(name));
+  };
+  const SpriteInfo now = add("now", false), later = add("later", true), drawn = add("drawn", true);
+  std::vector<std::string> log;
+  sdl::ArtRasters rasters(assets.str() + "/art",
+                          [&log](const std::string& l) { log.push_back(l); });
+  rasters.prepare(sprites);
+  rasters.wait_queued();
+  EXPECT_TRUE(rasters.ready(now, 0, 8, 8));
+  EXPECT_FALSE(rasters.ready(later, 0, 8, 8));
+  EXPECT_FALSE(rasters.ready(drawn, 0, 8, 8));
+  // Drawn while held: rastered there and then, showing the art.
+  const sdl::Raster taken = rasters.take(drawn, 0, 8, 8);
+  ASSERT_TRUE(taken.surface);
+  EXPECT_TRUE(taken.look.opaque && taken.look.solid);
+  EXPECT_EQ(taken.look.first, 0xFFFF0000u);
+  SDL_FreeSurface(taken.surface);
+  rasters.release_idle();
+  rasters.wait_queued();
+  EXPECT_TRUE(rasters.ready(later, 0, 8, 8));
+  EXPECT_FALSE(rasters.ready(drawn, 0, 8, 8));
+  const sdl::Raster after = rasters.take(later, 0, 8, 8);
+  EXPECT_TRUE(after.surface);
+  SDL_FreeSurface(after.surface);
+  EXPECT_EQ(rasters.taken_ahead(), 1u);
+  EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

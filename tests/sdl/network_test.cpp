@@ -38,9 +38,9 @@ class LibraryGate {
     changed_.notify_all();
   }
   // Whether the loader came to the gate within a bounded wait.
-  bool reached() {
+  bool reached(std::chrono::milliseconds within = std::chrono::seconds(20)) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return reached_; });
+    return changed_.wait_for(lock, within, [this] { return reached_; });
   }
 
  private:
@@ -394,9 +394,13 @@ class NetworkWhileLoading : public Network {
   NetworkWhileLoading() : Network(LibraryChoice{true, ""}) {}
 };
 
+// The library is opened by the first request, not before: a run that never asks the network
+// never loads it.
 TEST_F(NetworkWhileLoading, RequestsMadeBeforeTheLibraryIsReadyGoOutOnceItIs) {
-  ASSERT_TRUE(gate.reached());  // attaching the runtime started the loader
+  for (int i = 0; i < 10; ++i) rt->step();
+  EXPECT_FALSE(gate.reached(std::chrono::milliseconds(200)));
   const int post = host.host->http_post(url("/echo"), "made while loading");
+  ASSERT_TRUE(gate.reached());
   const SpriteId pic = rt->sprites().add_picture("promo");
   host.host->load_image(url("/pic.png"), pic);
   // Frames go on meanwhile, and nothing ends.

@@ -320,10 +320,30 @@ void ArtRasters::prepare(const SpriteTable& sprites) {
       if (w > max_texture_side || h > max_texture_side) continue;
       for (const std::string& file : info->frames) want(file, *info, w, h);
     }
-    std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(next_), order_.end(),
+    const auto from = order_.begin() + static_cast<std::ptrdiff_t>(next_);
+    std::stable_sort(from, order_.end(),
                      [](const Job* a, const Job* b) { return a->w * a->h > b->w * b->h; });
+    // Art first drawn after the first screens waits for release_idle(), in the same order.
+    if (!released_) {
+      const auto later = std::stable_partition(from, order_.end(),
+                                               [](const Job* j) { return !j->info.ahead_idle; });
+      held_.assign(later, order_.end());
+      order_.erase(later, order_.end());
+    }
   }
   start_workers();
+}
+
+void ArtRasters::release_idle() {
+  if (released_) return;
+  released_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A held raster a frame made meanwhile (take) is done: the workers pass over it.
+    order_.insert(order_.end(), held_.begin(), held_.end());
+    held_.clear();
+  }
+  work_.notify_all();
 }
 
 void ArtRasters::prepare_surface(int w, int h) {
@@ -454,6 +474,11 @@ void ArtRasters::make_within(double seconds) {
 }
 
 void ArtRasters::wait_all() {
+  release_idle();
+  wait_queued();
+}
+
+void ArtRasters::wait_queued() {
   if (workers_.empty())
     while (make_one()) {
     }

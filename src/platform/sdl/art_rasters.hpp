@@ -1,11 +1,12 @@
 // Rasters of the art's SVG frames, made ahead of need on worker threads, so that no frame waits
 // for the rasteriser: when the sprite table is known every frame is queued at its plain size
 // (one surface pixel a layout unit), largest first, and the renderer takes each raster when it
-// first draws that frame. Art drawn over the whole surface (ahead=surface) is queued at the
-// surface's size whenever a surface is made, before what is queued already. Frames of one file
-// (a key face with many labels) share one raster. A raster comes with its look (opaque, one
-// colour), learned on the worker. Internal to the SDL host; it outlives the renderers (a new
-// surface size makes a new one).
+// first draws that frame; art first drawn after the first screens (ahead=idle) waits until the
+// host says they are up (release_idle), so that start-up spends nothing on it. Art drawn over the
+// whole surface (ahead=surface) is queued at the surface's size whenever a surface is made, before
+// what is queued already. Frames of one file (a key face with many labels) share one raster. A
+// raster comes with its look (opaque, one colour), learned on the worker. Internal to the SDL host;
+// it outlives the renderers (a new surface size makes a new one).
 //
 // Threads: the public functions are called from the render thread only. Workers raster bytes
 // read beforehand and touch nothing else of the host's; the SVG rasteriser keeps no state
@@ -97,9 +98,14 @@ class ArtRasters {
   Raster take(const SpriteInfo& info, int frame, int w, int h);
   // Whether the frame's raster at w x h was made ahead and waits to be taken (never waits).
   bool ready(const SpriteInfo& info, int frame, int w, int h);
-  // Waits until the workers have rastered every queued frame (tests, the benchmark); without
-  // workers, rasters them all here.
+  // Queues the art held back for after the first screens (ahead=idle), after what is queued
+  // already; once only. A frame that draws such art before rasters it when drawn.
+  void release_idle();
+  // Waits until the workers have rastered every frame queued, the held art released first
+  // (tests, the benchmark); without workers, rasters them all here.
   void wait_all();
+  // The same for what is queued now, the held art left held.
+  void wait_queued();
   // Without worker threads (host_threads.hpp) the frame loop rasters what is queued: one frame
   // (false when none is queued), or frames for as long as `seconds` lasts, the last one begun
   // within it.
@@ -140,6 +146,8 @@ class ArtRasters {
   const SpriteTable* sprites_ = nullptr;
   std::vector<Job*> order_;  // the order workers take jobs in: largest first, a surface's art first
   std::size_t next_ = 0;     // the next job of order_ a worker takes
+  std::vector<Job*> held_;   // ahead=idle art, queued by release_idle()
+  bool released_ = false;
   bool stopping_ = false;
   unsigned busy_ = 0;     // workers rastering now
   bool trimmed_ = false;  // the workers' freed memory was given back since the last job

@@ -199,10 +199,6 @@ HttpClient::~HttpClient() {
   impl_->curl->unload();
 }
 
-void HttpClient::load_library() {
-  impl_->start_loader();
-}
-
 void HttpClient::post(int id, const std::string& url, const std::string& body,
                       const HttpLimits& limits) {
   impl_->request(id, url, &body, limits);

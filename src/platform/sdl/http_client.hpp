@@ -2,14 +2,12 @@
 // blocks. Internal to the SDL host.
 //
 // libcurl is reached through a CurlApi table that a loader thread of the client's own fills
-// while the program starts (opening the library costs some 10 ms of a start, on another core);
-// the loader does nothing else and ends with it. Requests made before the library is ready wait
-// in the client and start at the first poll after it is; when it cannot be loaded, every request
-// fails with the reason, which the log gets once.
-//
-// When to load: while a library opens, the C library lets no other thread start (it holds the
-// lock that pthread_create needs for thread-local storage), so the owner starts the loader once
-// it has started its own threads (load_library), and a first request starts it otherwise.
+// when the first request is made (opening the library and the two dozen it pulls in costs some
+// 10 ms of CPU, which a run that never asks the network never spends); the loader does nothing
+// else and ends with it, and libcurl's global set-up, which is not thread-safe, runs on it
+// alone. Requests made before the library is ready wait in the client and start at the first
+// poll after it is; when it cannot be loaded, every request fails with the reason, which the
+// log gets once.
 //
 //   library   event                       next
 //   loading   post / get                  loading (the request waits)
@@ -76,9 +74,6 @@ class HttpClient {
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
-
-  // Starts the loader thread, once; the destructor waits for it.
-  void load_library();
 
   // Starts a request (or queues it while the library loads); its result comes from a later
   // poll() with the same id. A request that cannot even start is reported by the next poll().

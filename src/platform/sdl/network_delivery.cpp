@@ -31,10 +31,6 @@ NetworkDelivery::~NetworkDelivery() {
   for (auto& [id, d] : held_) free_surface(d);
 }
 
-void NetworkDelivery::load_library() {
-  http_.load_library();
-}
-
 double NetworkDelivery::now() const {
   return static_cast<double>(steady_ns() - start_ns_) / 1e9;
 }

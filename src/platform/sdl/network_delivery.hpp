@@ -45,9 +45,6 @@ class NetworkDelivery {
   NetworkDelivery& operator=(const NetworkDelivery&) = delete;
 
   DeliverySchedule::Pace pace() const { return schedule_.pace(); }
-  // Starts opening the HTTP library on its own thread (HttpClient::load_library).
-  void load_library();
-
   // Requests sent during step `step`; their results come from deliver() with the same id.
   void post(int id, const std::string& url, const std::string& body, const HttpLimits& limits,
             std::uint64_t step);

@@ -425,10 +425,6 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
 void SdlHost::attach(Runtime& rt) {
   impl_->rt = &rt;
   use_sprites(rt.sprites());
-  // The HTTP library loads on its own thread while the start-up room runs. Not sooner: while a
-  // library opens no thread can start, nor can SDL open its own libraries, and by now SDL, the
-  // fonts' and the art's threads have.
-  impl_->net->load_library();
 }
 
 void SdlHost::use_sprites(const SpriteTable& sprites) {
@@ -574,12 +570,15 @@ void SdlHost::present(const DrawList& list) {
                          static_cast<double>(SDL_GetPerformanceFrequency());
     m.draw->prepare_ahead(ahead_within_seconds - spent);
   }
+  // Once a frame past the start-up room (the room list's first) is up, the art held back for
+  // after the first screens is queued.
+  const bool first_screens = m.rt && m.rt->room_index() == 0;
+  if (!first_screens) m.rasters->release_idle();
   if constexpr (!sdl::host_threads) {
-    // The art queued is rastered here: all of it while the start-up room (the room list's
-    // first) shows, so that once the main screen is up a frame rasters only within what it has
-    // to spare.
-    if (m.rt && m.rt->room_index() == 0) {
-      m.rasters->wait_all();
+    // The art queued is rastered here: all the first screens' while the start-up room shows, so
+    // that once the main screen is up a frame rasters only within what it has to spare.
+    if (first_screens) {
+      m.rasters->wait_queued();
     } else {
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
                            static_cast<double>(SDL_GetPerformanceFrequency());

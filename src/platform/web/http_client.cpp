@@ -165,8 +165,6 @@ HttpClient::~HttpClient() {
   for (const auto& [id, t] : impl_->running) hf_http_forget(id);
 }
 
-void HttpClient::load_library() {}
-
 void HttpClient::post(int id, const std::string& url, const std::string& body,
                       const HttpLimits& limits) {
   impl_->start(id, "POST", url, body, limits);
