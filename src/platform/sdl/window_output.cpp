@@ -34,7 +34,7 @@ AppWindow::~AppWindow() {
 void AppWindow::close() {
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  shown_in_ = nullptr;
+  pixels_.forget();
 }
 
 bool AppWindow::open(const std::optional<Size>& display, Size& reported, SDL_Renderer*& renderer,
@@ -102,8 +102,7 @@ bool AppWindow::open(const std::optional<Size>& display, Size& reported, SDL_Ren
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;
       }
-      SDL_Surface* shown = pixels_.surface(window_);
-      if (WindowBlit::writes(shown)) {
+      if (WindowPixels::writable(window_)) {
         if (renderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
         blit_ = true;
@@ -150,17 +149,7 @@ void AppWindow::to_reported(double x, double y, SDL_Renderer* renderer, Size dis
 }
 
 void AppWindow::show_changed(SDL_Surface* surface, const std::vector<SDL_Rect>& areas, bool whole) {
-  SDL_Surface* shown = pixels_.surface(window_);
-  if (!shown || !surface || !WindowBlit::writes(shown)) return;
-  const SurfaceFit fit =
-      fit_surface(Size{static_cast<double>(shown->w), static_cast<double>(shown->h)},
-                  Size{static_cast<double>(surface->w), static_cast<double>(surface->h)});
-  const std::vector<SDL_Rect> rects =
-      blitter_.show(surface, shown, fit, areas, whole || shown != shown_in_);
-  shown_in_ = shown;
-  for (const SDL_Rect& r : rects)
-    pixels_sent_ += static_cast<std::uint64_t>(r.w) * static_cast<std::uint64_t>(r.h);
-  if (!rects.empty()) pixels_.send(window_, rects.data(), static_cast<int>(rects.size()));
+  pixels_sent_ += pixels_.show(window_, surface, areas, whole);
 }
 
 void AppWindow::present_target(SDL_Renderer* renderer, SDL_Texture* target, int w, int h) {

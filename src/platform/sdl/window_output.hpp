@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/window_blit.hpp"
 #include "platform/sdl/window_pixels.hpp"
 #include "platform/types.hpp"
 
@@ -53,7 +52,7 @@ class AppWindow {
   void present_target(SDL_Renderer* renderer, SDL_Texture* target, int w, int h);
 
   // The window's surface last written (blit), for tests; nullptr before.
-  SDL_Surface* shown() const { return shown_in_; }
+  SDL_Surface* shown() const { return pixels_.shown(); }
   // Window pixels sent to the display by the host itself.
   std::uint64_t pixels_sent() const { return pixels_sent_; }
 
@@ -64,8 +63,6 @@ class AppWindow {
   SDL_Window* window_ = nullptr;
   WindowPixels pixels_;  // blit: what the window shows
   bool blit_ = false;
-  WindowBlit blitter_;
-  SDL_Surface* shown_in_ = nullptr;  // a new one is written whole
   std::uint64_t pixels_sent_ = 0;
 };
 
