@@ -5,13 +5,18 @@
 // and an over-long line is rendered only for what the surface shows; and draws far larger than
 // the surface are clipped to it before anything is allocated for them.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
+#include "ads/house_app.hpp"
 #include "app/app.hpp"
 #include "platform/canvas.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/art_rasters.hpp"
+#include "platform/sdl/picture_cache.hpp"
 #include "sdl_test_support.hpp"
 #include "state/globals.hpp"
 
@@ -561,6 +566,76 @@ TEST(FrameDamage, AnIdleMainScreenDrawsAgainOnlyWhatMovesOnEveryShape) {
     ASSERT_EQ(partial.height, whole.height);
     EXPECT_TRUE(partial.argb == whole.argb);
   }
+}
+
+// The house advert over the real main screen, every slot served on loopback with a wide slot's
+// picture (900 x 600, shown smaller): in the grow-in's second half it keeps its size while the
+// share button turns beneath it, and each of those steps draws again only a small part of the
+// surface (the picture copied at its own size, not stretched again), showing what the same step
+// drawn whole shows.
+TEST(FrameDamage, TheHouseAdvertsPictureAtASteadySizeIsNotStretchedAgainEachStep) {
+  httplib::Server server;
+  const std::string picture = read_file(std::string(HEARTFILL_ASSETS) + "/promo/_house_aZOP1.png");
+  server.Get(R"(/app_promo/_house_aZOP\d+\.png)",
+             [&](const httplib::Request&, httplib::Response& res) {
+               res.set_content(picture, "image/png");
+             });
+  server.Post(R"(/app_promo/_house_aZOP\d+\.php)",
+              [](const httplib::Request&, httplib::Response& res) {
+                res.set_content("com.example.promoted", "text/plain");
+              });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  struct Seen {
+    SurfacePixels surface;
+    double drawn_share = 1;           // of the surface a step, in the second half
+    std::uint64_t scaled_copies = 0;  // in the second half, after its first steps
+    bool shown = false;               // the advert grew in fully
+  };
+  // Steps until the grow-in's second half (`delay` at half the grow steps), then through it;
+  // the last step drawn whole when `last_whole`.
+  auto run = [&](bool last_whole) {
+    Seen seen;
+    OffscreenHost host(HEARTFILL_ASSETS, true, Size{720, 1280});
+    Runtime rt(*host.host, load_sprites(HEARTFILL_ASSETS), make_rooms(), make_app_state());
+    host.host->attach(rt);
+    globals(rt).promo_adress_override = "http://127.0.0.1:" + std::to_string(port) + "/app_promo/";
+    rt.seed(5);
+    globals(rt).seed = 5;
+    rt.start();
+    auto house = [&] { return rt.first<o_HOUSE_APP>(); };
+    while (rt.frame() < 600 &&
+           !(house() && house()->displayed == 1 && house()->delay <= house::fade_steps)) {
+      host.host->wait_for_art();
+      rt.step();
+    }
+    EXPECT_TRUE(house() && house()->displayed == 1) << "the advert did not show";
+    if (!house()) return seen;
+    // Its first steady steps may still stretch it, until the copy at its size is made.
+    for (int i = 0; i < sdl::PictureCache::steady_frames; ++i) rt.step();
+    const RenderStats before = host.host->render_stats();
+    int steps = 0;
+    for (; house() && house()->delay > 2; ++steps) rt.step();
+    const RenderStats after = host.host->render_stats();
+    if (last_whole) host.host->draw_whole_frames(true);
+    rt.step();
+    seen.surface = host.host->pixels().value();
+    seen.drawn_share = static_cast<double>(after.drawn_pixels - before.drawn_pixels) /
+                       std::max(steps, 1) /
+                       (static_cast<double>(seen.surface.width) * seen.surface.height);
+    seen.scaled_copies = after.scaled_copies - before.scaled_copies;
+    EXPECT_GE(steps, 5);
+    return seen;
+  };
+  const Seen partial = run(false);
+  const Seen whole = run(true);
+  server.stop();
+  serving.join();
+  EXPECT_LT(partial.drawn_share, 0.05);
+  EXPECT_EQ(partial.scaled_copies, 0u);
+  ASSERT_EQ(partial.surface.width, whole.surface.width);
+  EXPECT_TRUE(partial.surface.argb == whole.surface.argb);
 }
 
 // The real app through the demo's script (three languages, adverts between rounds, the share

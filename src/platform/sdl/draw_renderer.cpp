@@ -26,29 +26,20 @@ DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, ArtRasters& 
       art_(maker_, rasters, fonts, map_, frame_, counters_.art_rasterised),
       turned_(maker_, frame_, counters_.turned_made),
       rounds_(maker_, painter_, frame_, counters_.rounds_made),
-      text_(fonts, maker_, frame_, counters_.text_renders, counters_.text_bytes) {
+      text_(fonts, maker_, frame_, counters_.text_renders, counters_.text_bytes),
+      pictures_(maker_, frame_) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-DrawRenderer::~DrawRenderer() {
-  for (auto& [k, t] : pictures_) release(t);
-}
+DrawRenderer::~DrawRenderer() = default;
 
 bool DrawRenderer::set_picture(SpriteId id, SDL_Surface* surface) {
-  free_picture(id);
-  Tex t = maker_.make(surface);
-  if (!t.ok()) return false;
-  t.pinned = true;
-  pictures_[id] = t;
-  return true;
+  return pictures_.set(id, surface);
 }
 
 void DrawRenderer::free_picture(SpriteId id) {
-  if (auto it = pictures_.find(id); it != pictures_.end()) {
-    release(it->second);
-    pictures_.erase(it);
-  }
+  pictures_.free(id);
 }
 
 void DrawRenderer::evict() {
@@ -205,9 +196,12 @@ bool DrawRenderer::exact(const DrawCmd& c) {
       if (!info) return true;
       const double dw = info->width * c.xs * map_.kx, dh = info->height * c.ys * map_.ky;
       if (info->picture) {
-        auto it = pictures_.find(c.sprite);
-        return it != pictures_.end() && unrotated(c.angle) && own_size(dw, it->second.w) &&
-               own_size(dh, it->second.h);
+        const Tex* t = pictures_.own(c.sprite);
+        if (!t || !unrotated(c.angle)) return false;
+        if (own_size(dw, t->w) && own_size(dh, t->h)) return true;
+        const SDL_FRect r = straight_rect(c, *info);
+        return c.xs > 0 && c.ys > 0 &&
+               pictures_.sized(c.sprite, static_cast<int>(r.w), static_cast<int>(r.h));
       }
       const auto [bw, bh] = art_.plain_size(*info);
       if (!unrotated(c.angle))
@@ -327,6 +321,13 @@ void DrawRenderer::draw(const DrawCmd& c) {
   }
 }
 
+SDL_FRect DrawRenderer::straight_rect(const DrawCmd& c, const SpriteInfo& info) const {
+  const double left = map_.sx(c.x) - info.xorigin * c.xs * map_.kx;
+  const double top = map_.sy(c.y) - info.yorigin * c.ys * map_.ky;
+  return pixel_rect(left, top, left + info.width * c.xs * map_.kx,
+                    top + info.height * c.ys * map_.ky);
+}
+
 void DrawRenderer::draw_sprite(const DrawCmd& c) {
   const SpriteInfo* info = sprite_of(c.sprite);
   if (!info || c.alpha <= 0) return;
@@ -353,9 +354,13 @@ void DrawRenderer::draw_sprite(const DrawCmd& c) {
   Tex* t = nullptr;
   if (info->picture) {
     if (!info->loaded) return;
-    auto it = pictures_.find(c.sprite);
-    if (it == pictures_.end()) return;
-    t = &it->second;
+    if (straight && c.xs > 0 && c.ys > 0) {
+      // Drawn straight at one size for a few frames, it is copied from a picture of that size.
+      const SDL_FRect r = straight_rect(c, *info);
+      t = pictures_.at(c.sprite, static_cast<int>(r.w), static_cast<int>(r.h));
+    } else {
+      t = pictures_.own(c.sprite);
+    }
   } else {
     if (straight) {
       if (const ArtCache::Look* look = art_.look(c.sprite, c.frame); look && look->solid)
@@ -421,9 +426,7 @@ void DrawRenderer::draw_part(const DrawCmd& c) {
   if (!info || c.alpha <= 0 || c.w <= 0 || c.h <= 0) return;
   Tex* t = nullptr;
   if (info->picture) {
-    auto it = pictures_.find(c.sprite);
-    if (!info->loaded || it == pictures_.end()) return;
-    t = &it->second;
+    if (!info->loaded || !(t = pictures_.own(c.sprite))) return;
   } else {
     const auto [bw, bh] = art_.plain_size(*info);
     t = art_.frame_texture(c.sprite, c.frame, bw, bh, true);

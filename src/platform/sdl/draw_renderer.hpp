@@ -3,7 +3,8 @@
 //
 // What is kept from frame to frame, so that a steady frame costs little more than copying, is
 // in the renderer's parts: the sprite frames' textures (art_cache.hpp), turned sprites
-// (turned_art.hpp), rounded rectangles (rounded_shapes.hpp) and lines of text (text_cache.hpp),
+// (turned_art.hpp), rounded rectangles (rounded_shapes.hpp), lines of text (text_cache.hpp) and
+// the run-time pictures with a copy at the size each is drawn at (picture_cache.hpp),
 // all pictures made by one TexMaker and drawn by one Painter (tex.hpp, painter.hpp). Off-screen
 // (a software renderer on our surface) a picture's pixels themselves are kept and blitted where
 // drawn at their own size, so that no texture copy is made of them; a texture is made only for
@@ -17,7 +18,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/canvas.hpp"
@@ -25,6 +25,7 @@
 #include "platform/sdl/art_cache.hpp"
 #include "platform/sdl/art_rasters.hpp"
 #include "platform/sdl/painter.hpp"
+#include "platform/sdl/picture_cache.hpp"
 #include "platform/sdl/rounded_shapes.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
 #include "platform/sdl/tex.hpp"
@@ -104,6 +105,8 @@ class DrawRenderer {
   void draw_rect(const DrawCmd& c);
   void draw_text(const DrawCmd& c);
   bool covers_surface(const DrawCmd& c, const ViewTransform& t);
+  // The pixels a sprite drawn unturned covers, edges on whole pixels.
+  SDL_FRect straight_rect(const DrawCmd& c, const SpriteInfo& info) const;
   void evict();
 
   SDL_Renderer* renderer_;
@@ -118,7 +121,7 @@ class DrawRenderer {
   TurnedArt turned_;
   RoundedShapes rounds_;
   TextCache text_;
-  std::unordered_map<SpriteId, Tex> pictures_;
+  PictureCache pictures_;
   bool software_ = false;
   // What the target shows: the commands last drawn (list and over) and their transform.
   std::vector<DrawCmd> drawn_;
