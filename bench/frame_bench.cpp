@@ -17,10 +17,12 @@
 // - Start-up: the program run to its first main-screen frame and its exit (--frames), against a
 //   minimal SDL program (bench/floor_start.cpp): wall time and CPU time (all threads), free and
 //   pinned to one core; medians with their spread.
+// - Restarts: the app started 1,000 times in one process (bench/restart_bench.cpp), as the
+//   monkey's runs restart it: its resident memory early on against the end.
 // - Window: under Xvfb, the CPU the app takes on its result screen with SDL's default renderer
 //   and its software one, against an empty 60 Hz window loop (bench/floor_window.cpp) and zero,
-//   with the X server's own CPU beside each; and the longest step and the 95th percentile of
-//   scripted flows run in the window (--frame-times).
+//   with the X server's own CPU and the app's resident memory beside each; and the longest step and
+//   the 95th percentile of scripted flows run in the window (--frame-times).
 //
 // The machine's load (the 1-minute load average against the cores) is printed with each table.
 //
@@ -57,6 +59,7 @@ using clock_type = std::chrono::steady_clock;
 const std::string program = HEARTFILL_PROGRAM;
 const std::string floor_start = HEARTFILL_FLOOR_START;
 const std::string floor_window = HEARTFILL_FLOOR_WINDOW;
+const std::string restarts_program = HEARTFILL_RESTARTS;
 const std::string scripts = HEARTFILL_BENCH_SCRIPTS;
 const std::string promo_server = HEARTFILL_PROMO_SERVER;
 const std::string promo_root = HEARTFILL_PROMO_ROOT;
@@ -442,6 +445,34 @@ void startup(const Promotion& p, int repeat) {
   fs::remove_all(dir);
 }
 
+// The app started 1,000 times in one process: the median resident memory over the first 50
+// starts after a warm-up against the median over the last 50.
+void restarts(const Promotion& p) {
+  const int starts = 1000;
+  const Outcome o = run({restarts_program, std::to_string(starts), p.dead_url});
+  std::size_t measured = 0;
+  double first = 0, last = 0;
+  if (o.status != 0 || std::sscanf(o.out.c_str(), "%zu %lf %lf", &measured, &first, &last) != 3) {
+    std::cerr << "heartfill_frames: restarts: the run failed (status " << o.status << ")\n";
+    return;
+  }
+  std::printf(
+      "\n%d starts of the app in one process (%s): resident %.1f MB early (median of the first\n"
+      "50 after a warm-up), %.1f MB at the end (the last 50): grew %.1f MB over %zu starts (goal "
+      "at "
+      "most 2)\n",
+      starts, load().c_str(), first, last, last - first, measured);
+}
+
+// Resident memory of a process now, in MB (VmRSS), or -1.
+double resident_mb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+  return -1;
+}
+
 // CPU ticks (user + system) of a process so far.
 long long cpu_ticks(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -583,10 +614,10 @@ bool window(const Promotion& p) {
   const auto idle = cpu_between(xvfb, xvfb, 0.5, 3.5);
   std::printf(
       "\nwindow under Xvfb (720 x 1280), %% of one core over 5 s (%s): the X server alone %.1f\n"
-      "(goal: the app at most 3 %%; an empty 60 Hz loop is the least a window that keeps\n"
-      "stepping takes, and a program waiting for events takes 0)\n",
+      "(goal: the app at most 3 %% and 50 MB resident; an empty 60 Hz loop is the least a window\n"
+      "that keeps stepping takes, and a program waiting for events takes 0)\n",
       load().c_str(), idle.first);
-  std::printf("  %-34s %10s %10s\n", "", "process", "X server");
+  std::printf("  %-34s %10s %10s %12s\n", "", "process", "X server", "resident MB");
   const fs::path dir = fresh_dir("window");
   for (const char* driver : {"", "software"}) {
     std::vector<std::string> env = {env_display};
@@ -599,9 +630,10 @@ bool window(const Promotion& p) {
                scripts + "/window_result.script"},
               env);
     const auto a = cpu_between(app, xvfb, 8, 13);
+    const double resident = resident_mb(app);
     stop(app);
-    std::printf("  %-34s %9.1f%% %9.1f%%\n", ("result screen, " + label).c_str(), a.first,
-                a.second);
+    std::printf("  %-34s %9.1f%% %9.1f%% %12.1f\n", ("result screen, " + label).c_str(), a.first,
+                a.second, resident);
   }
   const pid_t fl = spawn({floor_window, "20"}, {env_display});
   const auto f = cpu_between(fl, xvfb, 3, 8);
@@ -683,6 +715,7 @@ int main(int argc, char** argv) {
       "over 8 ms)\n");
   typing(promotion, runs);
   startup(promotion, repeat);
+  restarts(promotion);
   if (with_window && !window(promotion)) all_ok = false;
   std::printf("\n%s at the end\n", load().c_str());
   return all_ok ? 0 : 1;

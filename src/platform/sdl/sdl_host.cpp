@@ -18,6 +18,7 @@
 #include "platform/sdl/art_rasters.hpp"
 #include "platform/sdl/draw_renderer.hpp"
 #include "platform/sdl/font_table.hpp"
+#include "platform/sdl/heap_policy.hpp"
 #include "platform/sdl/host_threads.hpp"
 #include "platform/sdl/http_client.hpp"
 #include "platform/sdl/library_log.hpp"
@@ -358,6 +359,7 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   // with a wrong set for good, so other blitters, and every blended edge comes out a level off.
   // So it is done here, before any thread of ours exists.
   SDL_HasMMX();
+  sdl::map_large_blocks();
   std::unique_ptr<SdlHost> host(new SdlHost());
   Impl& m = *host->impl_;
   m.options = options;

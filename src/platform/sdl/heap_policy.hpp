@@ -1,0 +1,20 @@
+// How the C library's allocator serves the host's large blocks. Internal to the SDL host.
+#pragma once
+
+#include <cstddef>
+
+namespace heartfill::sdl {
+
+// The size from which a block is mapped on its own.
+inline constexpr std::size_t large_block_bytes = 256 * 1024;
+
+// Blocks of large_block_bytes and more (the rendering surface's pixels, the art's rasters,
+// rendered lines of text, pictures) are mapped on their own and given back whole when freed.
+// glibc's own threshold moves up to the size of each such block freed, and from then on they
+// come from the heap arenas, where freed pictures of other sizes leave holes that stay
+// resident: a process that starts the app again and again (the monkey's runs) grew by about
+// 0.05 MB a start, to some 55 MB. Process-wide, the same for every host, so setting it again
+// changes nothing; nothing is done where the allocator is not glibc's.
+void map_large_blocks();
+
+}  // namespace heartfill::sdl
