@@ -27,6 +27,11 @@ SOURCES=(zlib libpng1.6 freetype harfbuzz libsdl2 libsdl2-ttf libsdl2-image)
 UNIBREAK_SUITE=trixie
 KEY="recipe 1: ${SOURCES[*]} libunibreak/$UNIBREAK_SUITE, emcc $(emcc -dumpversion)"
 
+# One build of the set at a time: a second caller (another checkout sharing the cache, a
+# second ./dev) waits here and then finds the set built.
+mkdir -p "$(dirname "$PREFIX")"
+exec 8>"$(dirname "$PREFIX")/lock"
+flock 8
 if [ -f "$PREFIX/stamp" ] && [ "$(cat "$PREFIX/stamp")" = "$KEY" ]; then
   exit 0
 fi
