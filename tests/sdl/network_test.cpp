@@ -394,12 +394,16 @@ class NetworkWhileLoading : public Network {
   NetworkWhileLoading() : Network(LibraryChoice{true, ""}) {}
 };
 
-// The library is opened by the first request, not before: a run that never asks the network
-// never loads it.
+// The library is opened as the frame after the one drawn next after the first request begins,
+// not before: a run that never asks the network never loads it, and the frame drawn as the
+// request is made (the main screen's first) does not share its time with the loading.
 TEST_F(NetworkWhileLoading, RequestsMadeBeforeTheLibraryIsReadyGoOutOnceItIs) {
   for (int i = 0; i < 10; ++i) rt->step();
   EXPECT_FALSE(gate.reached(std::chrono::milliseconds(200)));
   const int post = host.host->http_post(url("/echo"), "made while loading");
+  rt->step();
+  EXPECT_FALSE(gate.reached(std::chrono::milliseconds(200)));
+  rt->step();
   ASSERT_TRUE(gate.reached());
   const SpriteId pic = rt->sprites().add_picture("promo");
   host.host->load_image(url("/pic.png"), pic);
@@ -488,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Libraries, NetworkWithoutLibrary, ::testing::ValuesIn(m
 // A host that closes while its library still loads waits for the loader and frees what it
 // loaded (the sanitizer build checks that nothing leaks or is used after it is freed).
 TEST(NetworkClosing, AHostClosesWhileItsLibraryLoads) {
-  // The request starts the loader (as attaching a runtime would), and the host closes at once.
+  // A request waits for the library, which no frame has let open, and the host closes at once.
   for (int i = 0; i < 3; ++i) {
     OffscreenHost h;
     ASSERT_TRUE(h.host);
@@ -499,8 +503,15 @@ TEST(NetworkClosing, AHostClosesWhileItsLibraryLoads) {
   OffscreenHost h(HEARTFILL_ASSETS, true, std::nullopt,
                   [&gate](SdlHostOptions& o) { o.http_before_load = gate.hold(); });
   ASSERT_TRUE(h.host);
-  h.host->http_post("http://127.0.0.1:1/never", "");
-  h.host->load_image("http://127.0.0.1:1/never.png", 1);
+  {
+    Runtime rt(*h.host, SpriteTable{}, std::vector<RoomDef>{RoomDef{"test", 800, 600, {}, {}}});
+    h.host->attach(rt);
+    rt.start();
+    h.host->http_post("http://127.0.0.1:1/never", "");
+    h.host->load_image("http://127.0.0.1:1/never.png", 1);
+    rt.step();  // the frame drawn after the requests
+    rt.step();  // the loader starts
+  }
   // The loader is held before the library opens; it is let go as the host starts closing, so
   // that the library opens while the host closes.
   ASSERT_TRUE(gate.reached());

@@ -125,8 +125,7 @@ struct HttpClient::Impl {
 
   void request(int id, const std::string& url, const std::string* post_body,
                const HttpLimits& limits) {
-    start_loader();
-    if (library.load(std::memory_order_acquire) == Library::loading) {
+    if (!loader.joinable() || library.load(std::memory_order_acquire) == Library::loading) {
       waiting.push_back({id, url, post_body ? std::optional(*post_body) : std::nullopt, limits});
       return;
     }
@@ -206,6 +205,10 @@ void HttpClient::post(int id, const std::string& url, const std::string& body,
 
 void HttpClient::get(int id, const std::string& url, const HttpLimits& limits) {
   impl_->request(id, url, nullptr, limits);
+}
+
+void HttpClient::load_if_asked() {
+  if (!impl_->waiting.empty()) impl_->start_loader();
 }
 
 std::size_t HttpClient::pending() const {

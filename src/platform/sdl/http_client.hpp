@@ -2,14 +2,19 @@
 // blocks. Internal to the SDL host.
 //
 // libcurl is reached through a CurlApi table that a loader thread of the client's own fills
-// when the first request is made (opening the library and the two dozen it pulls in costs some
-// 10 ms of CPU, which a run that never asks the network never spends); the loader does nothing
-// else and ends with it, and libcurl's global set-up, which is not thread-safe, runs on it
-// alone. Requests made before the library is ready wait in the client and start at the first
-// poll after it is; when it cannot be loaded, every request fails with the reason, which the
-// log gets once.
+// once a request waits for it and the host lets it (load_if_asked; the SDL host does once a
+// frame has been drawn after the first request): opening the library and the two dozen it pulls
+// in costs some 15 ms of CPU, which a run that never asks the network never spends, and which
+// the main screen's first frame (its house advert asks as the room begins) does not share.
+// The loader does nothing else and ends with it, and libcurl's global set-up, which is not
+// thread-safe, runs on it alone. Requests made before the library is ready wait in the client
+// and start at the first poll after it is; when it cannot be loaded, every request fails with
+// the reason, which the log gets once.
 //
 //   library   event                       next
+//   unopened  post / get                  unopened (the request waits)
+//   unopened  load_if_asked, none waits   unopened
+//   unopened  load_if_asked, one waits    loading  (the loader starts)
 //   loading   post / get                  loading (the request waits)
 //   loading   loaded, poll                ready   (the waiting requests start)
 //   loading   not loaded, poll            failed  (the waiting requests fail; logged once)
@@ -75,10 +80,13 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Starts a request (or queues it while the library loads); its result comes from a later
+  // Starts a request (or queues it until the library is loaded); its result comes from a later
   // poll() with the same id. A request that cannot even start is reported by the next poll().
   void post(int id, const std::string& url, const std::string& body, const HttpLimits& limits);
   void get(int id, const std::string& url, const HttpLimits& limits);
+  // Starts opening the library when a request waits for it and it is not opened yet; never
+  // waits (where the library is linked, or there is none to open, nothing to do).
+  void load_if_asked();
   // Moves the transfers on and returns the ones that ended; never waits for the library.
   std::vector<HttpResult> poll();
   // Requests not yet returned by poll(), the waiting ones included.

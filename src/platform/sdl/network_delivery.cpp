@@ -124,6 +124,7 @@ void NetworkDelivery::collect(const std::function<bool(SpriteId)>& picture_kept)
 
 bool NetworkDelivery::ready(std::uint64_t step, const std::function<bool(SpriteId)>& picture_kept) {
   collect(picture_kept);
+  if (schedule_.waits(step)) http_.load_if_asked();
   return !schedule_.waits(step);
 }
 
@@ -132,6 +133,7 @@ std::vector<Delivered> NetworkDelivery::deliver(std::uint64_t step,
   collect(picture_kept);
   // The step waits in real time for what is due now; the transfers and the decoder run on their
   // own meanwhile, and the deadlines bound the wait.
+  if (schedule_.waits(step)) http_.load_if_asked();
   while (schedule_.waits(step)) {
     SDL_Delay(1);
     collect(picture_kept);

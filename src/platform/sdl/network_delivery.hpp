@@ -51,10 +51,12 @@ class NetworkDelivery {
   void load_picture(int id, const std::string& url, SpriteId into, const HttpLimits& limits,
                     std::uint64_t step);
 
+  // Lets the HTTP library start opening for the requests made so far (HttpClient).
+  void load_if_asked() { http_.load_if_asked(); }
   // The results due during step `step`, in delivery order; on steps it first waits for those
-  // not yet in. `picture_kept(into)` tells whether the picture a download is for still
-  // exists, so that one freed meanwhile is not decoded. The surfaces delivered belong to the
-  // caller.
+  // not yet in (and lets the library open for them first). `picture_kept(into)` tells whether the
+  // picture a download is for still exists, so that one freed meanwhile is not decoded. The
+  // surfaces delivered belong to the caller.
   std::vector<Delivered> deliver(std::uint64_t step,
                                  const std::function<bool(SpriteId)>& picture_kept);
   // Whether deliver(step) would not wait: every result due by then is in (or given up). Takes

@@ -154,6 +154,16 @@ struct SdlHost::Impl {
   bool whole_frames = false;   // draw_whole_frames()
   bool round_textures = true;  // round_rects_from_textures()
 
+  // The HTTP library waits for the first request, then for a frame drawn after it, and opens as
+  // the next frame begins: the frame drawn first after the request (the main screen's first,
+  // whose house advert asks as the room begins) has its art to raster, and opening the library
+  // costs some 15 ms of CPU.
+  //   state     event                  next
+  //   unasked   http_post / load_image asked
+  //   asked     present                drawn
+  //   drawn     poll_system            drawn (the library opens, once)
+  enum class HttpOpening { unasked, asked, drawn } http_opening = HttpOpening::unasked;
+
   std::uint64_t frames = 0;
   Uint64 start_counter = 0;
   double next_tick = 0;
@@ -288,6 +298,10 @@ struct SdlHost::Impl {
         input.poll(place, [this, &r](const InputEvent& e) { host.route(r, e); });
     if (asked.end) ended = true;
     if (asked.redraw) dirty = true;
+  }
+
+  void asked_network() {
+    if (http_opening == HttpOpening::unasked) http_opening = HttpOpening::asked;
   }
 
   void post_image(SpriteId into, double status) {
@@ -469,6 +483,7 @@ void SdlHost::begin_frame(Runtime& rt) {
 
 void SdlHost::poll_system(Runtime& rt) {
   impl_->events(rt);
+  if (impl_->http_opening == Impl::HttpOpening::drawn) impl_->net->load_if_asked();
   impl_->network(rt);
   impl_->storage->report();
   impl_->library_log->report();
@@ -519,12 +534,14 @@ void SdlHost::log(const std::string& line) {
 
 int SdlHost::http_post(const std::string& url, const std::string& body) {
   const int id = next_handle();
+  impl_->asked_network();
   impl_->net->post(id, url, body, post_limits(impl_->options), impl_->frames);
   return id;
 }
 
 void SdlHost::load_image(const std::string& url, SpriteId into) {
   const int id = next_handle();
+  impl_->asked_network();
   impl_->net->load_picture(id, url, into, image_limits(impl_->options), impl_->frames);
 }
 
@@ -567,6 +584,7 @@ void SdlHost::present(const DrawList& list) {
   Impl& m = *impl_;
   const Uint64 start = SDL_GetPerformanceCounter();
   render_frame(list);
+  if (m.http_opening == Impl::HttpOpening::asked) m.http_opening = Impl::HttpOpening::drawn;
   if (m.draw) {
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
                          static_cast<double>(SDL_GetPerformanceFrequency());

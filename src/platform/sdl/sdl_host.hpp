@@ -1,9 +1,9 @@
 // The real Host, on the host core: an SDL2 window, or with `offscreen` a surface drawn by SDL's
 // software renderer (no video driver and no display needed). Fonts through SDL_ttf and
-// fontconfig, art through SDL_image, HTTP through libcurl (loaded on a thread of its own once
-// attached), the storage area on disk, and the host core's overlay (the ad network's banner, the
-// modal panels) drawn over the app. This header includes no SDL, curl or fontconfig header, so
-// the program's main and the tests can use it.
+// fontconfig, art through SDL_image, HTTP through libcurl (loaded on a thread of its own once a
+// frame has been drawn after the first request), the storage area on disk, and the host core's
+// overlay (the ad network's banner, the modal panels) drawn over the app. This header includes no
+// SDL, curl or fontconfig header, so the program's main and the tests can use it.
 //
 // Clock: a window runs on real time; an off-screen run advances by exactly 1/60 s per frame, and
 // takes its network results on steps (SdlHostOptions::network_pace), so scripted runs repeat
@@ -112,8 +112,7 @@ class SdlHost : public HostCore {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // The sprite table to draw from (the runtime's); call attach once the Runtime exists. Attach
-  // also starts loading the HTTP library on a thread of its own (a first request would too).
+  // The sprite table to draw from (the runtime's); call attach once the Runtime exists.
   void attach(Runtime& rt);
   void use_sprites(const SpriteTable& sprites);
   bool offscreen() const;

@@ -174,6 +174,8 @@ void HttpClient::get(int id, const std::string& url, const HttpLimits& limits) {
   impl_->start(id, "GET", url, {}, limits);
 }
 
+void HttpClient::load_if_asked() {}
+
 std::vector<HttpResult> HttpClient::poll() {
   std::vector<HttpResult> done;
   done.swap(impl_->failed_to_start);
