@@ -113,6 +113,10 @@ int main(int argc, char** argv) {
     };
   };
   server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+  // A reply goes out as its head and then its body. Held back until the head is acknowledged,
+  // a short body waits for the client's delayed acknowledgement (some 40 ms on a kept
+  // connection) where it need not wait at all.
+  server.set_tcp_nodelay(true);
   server.Get(".*", serve("png", "image/png", "GET"));
   server.Post(".*", serve("php", "text/plain", "POST"));
   server.Options(".*", [](const httplib::Request&, httplib::Response& res) {
