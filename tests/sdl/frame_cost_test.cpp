@@ -324,6 +324,54 @@ TEST_F(FrameCost, AMirroredSpriteIsDrawnAgainOnlyAroundAChangeOverIt) {
   }
 }
 
+// A half-transparent fill over the whole screen (the house advert's dimming) with a picture
+// growing over it: the screen beneath is kept apart and drawn again only where it changes, and
+// every step shows what it shows drawn whole. Step by step: the dim comes (the screen beneath
+// unchanged), deepens while a sprite turns beneath it and the picture over it grows, holds,
+// has the sprite turn once more under the edge of the (scaled) picture, and goes.
+TEST_F(FrameCost, TheScreenBeneathADimIsKeptAndMatchesTheWholeFrame) {
+  struct Step {
+    double dim;        // the fill's alpha; 0: none
+    double angle;      // the sprite beneath it
+    double grow;       // the picture over it
+    bool layer_drawn;  // whether the screen beneath is drawn again (the far opaque copy)
+  };
+  const Step steps[] = {
+      {0, 0, 0, true},       {0.1, 0, 0.4, false},  {0.2, 7, 0.5, false},  {0.3, 14, 0.6, false},
+      {0.4, 21, 0.7, false}, {0.5, 21, 0.8, false}, {0.5, 21, 0.9, false}, {0.5, 28, 0.9, false},
+      {0.5, 28, 0.9, false}, {0, 28, 0, true},
+  };
+  OffscreenHost whole_host(assets.str());
+  whole_host.host->use_sprites(sprites);
+  whole_host.host->draw_whole_frames(true);
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& st = steps[i];
+    list.commands.clear();
+    Canvas c(list, sprites, host.host->metrics());
+    c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
+    c.sprite(halves, 0, 20, 540, 1, 1, 0, c_white, 1);  // opaque, far from every change
+    c.sprite(dots, 0, 120, 40, 0.5, 0.5, 0, c_white, 1);
+    c.set_font(name_font);
+    c.text(60, 420, "BENEATH");
+    c.sprite(halves, 0, 500, 200, 1, 1, st.angle, c_white, 1);
+    if (st.dim > 0) {
+      c.rect(0, 0, 800, 600, c_black, st.dim);
+      c.sprite(dots, 0, 400 - 256 * st.grow, 300 - 192 * st.grow, st.grow, st.grow, 0, c_white, 1);
+      c.text(320, 520, "OVER");
+    }
+    const RenderStats before = stats();
+    host.host->present(list);
+    whole_host.host->present(list);
+    const SurfacePixels p = pixels();
+    EXPECT_EQ(p.argb, whole_host.host->pixels().value().argb) << "step " << i;
+    EXPECT_EQ(stats().opaque_copies > before.opaque_copies, st.layer_drawn) << "step " << i;
+    if (st.dim == 0.5) {
+      // Green under half black, away from the picture and the text.
+      EXPECT_TRUE(near_rgb(p.at(760, 580), 0, 128, 0, 2)) << "step " << i;
+    }
+  }
+}
+
 TEST_F(FrameCost, DrawsFarLargerThanTheSurfaceAreClippedToIt) {
   // The backdrop of a 1 x 16384 screen: 800 x 13,107,200 pixels; the plain copy shows its part.
   draw([&](Canvas& c) { c.sprite(halves, 0, 0, 0, 8, 327680, 0, c_white, 1); });

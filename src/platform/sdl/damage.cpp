@@ -80,10 +80,15 @@ std::vector<PixelRect> frame_damage(const std::vector<DrawCmd>& was,
   }
   for (const DrawCmd& c : now)
     if (rules.redrawn(c)) areas.add(rules.bounds(c));
+  take_in_cut(areas, now, rules);
+  return areas.areas();
+}
+
+void take_in_cut(AreaSet& areas, std::span<const DrawCmd> commands, const DamageRules& rules) {
   // Each growth can cut commands the area did not reach before: looked at again from the first.
   for (bool grown = !areas.areas().empty(); grown;) {
     grown = false;
-    for (const DrawCmd& c : now) {
+    for (const DrawCmd& c : commands) {
       if (rules.exact(c)) continue;
       const PixelRect b = rules.bounds(c);
       if (areas.cuts(b)) {
@@ -93,7 +98,6 @@ std::vector<PixelRect> frame_damage(const std::vector<DrawCmd>& was,
       }
     }
   }
-  return areas.areas();
 }
 
 }  // namespace heartfill::sdl

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/canvas.hpp"
@@ -48,6 +49,10 @@ struct DamageRules {
   // texture while the texture at its size is still to come).
   std::function<bool(const DrawCmd&)> redrawn;
 };
+
+// Grows `areas` until no command of `commands` that is not `exact` is cut by an area's edge
+// (such a command is then drawn again whole where it lies).
+void take_in_cut(AreaSet& areas, std::span<const DrawCmd> commands, const DamageRules& rules);
 
 // The areas where `now` differs from `was`. The lists are walked together; where they part, the
 // nearest pair ahead (within look_ahead commands of either) that matches again ends the run that

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <span>
+#include <utility>
 
 #include "platform/sdl/damage.hpp"
 
@@ -14,6 +17,20 @@ namespace {
 // sweep_every frames.
 constexpr std::uint64_t unused_frames = 120;
 constexpr std::uint64_t sweep_every = 60;
+
+// Copies `area` of `from` to the same place on `to`, both ARGB8888 surfaces of one size.
+void copy_pixels(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& area) {
+  SDL_LockSurface(from);
+  SDL_LockSurface(to);
+  for (int y = area.y; y < area.y + area.h; ++y)
+    std::memcpy(static_cast<std::uint8_t*>(to->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * to->pitch + 4 * area.x,
+                static_cast<const std::uint8_t*>(from->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * from->pitch + 4 * area.x,
+                4 * static_cast<std::size_t>(area.w));
+  SDL_UnlockSurface(to);
+  SDL_UnlockSurface(from);
+}
 
 }  // namespace
 
@@ -32,7 +49,9 @@ DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, ArtRasters& 
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-DrawRenderer::~DrawRenderer() = default;
+DrawRenderer::~DrawRenderer() {
+  SDL_FreeSurface(beneath_);
+}
 
 bool DrawRenderer::set_picture(SpriteId id, SDL_Surface* surface) {
   return pictures_.set(id, surface);
@@ -155,7 +174,7 @@ SDL_Rect DrawRenderer::bounds(const DrawCmd& c) {
   return out;
 }
 
-std::vector<SDL_Rect> DrawRenderer::damage(const std::vector<DrawCmd>& now) {
+DamageRules DrawRenderer::damage_rules() {
   DamageRules rules;
   rules.bounds = [this](const DrawCmd& c) {
     const SDL_Rect r = bounds(c);
@@ -163,10 +182,7 @@ std::vector<SDL_Rect> DrawRenderer::damage(const std::vector<DrawCmd>& now) {
   };
   rules.exact = [this](const DrawCmd& c) { return exact(c); };
   rules.redrawn = [this](const DrawCmd& c) { return awaits_texture(c); };
-  std::vector<SDL_Rect> areas;
-  for (const PixelRect& a : frame_damage(drawn_, now, rules))
-    areas.push_back(SDL_Rect{a.x, a.y, a.w, a.h});
-  return areas;
+  return rules;
 }
 
 bool DrawRenderer::awaits_texture(const DrawCmd& c) {
@@ -220,11 +236,19 @@ bool DrawRenderer::exact(const DrawCmd& c) {
   return false;
 }
 
-void DrawRenderer::draw_area(const SDL_Rect& area, bool whole, bool covered, const DrawList& list,
-                             const std::vector<DrawCmd>& over) {
+void DrawRenderer::draw_area(const SDL_Rect& area, bool whole, Ground ground, std::size_t from,
+                             std::size_t to) {
   painter_.clip = area;
   SDL_RenderSetClipRect(renderer_, &area);
-  if (!covered) {
+  if (ground == Ground::veiled) {
+    // The same pixels as the layer drawn again with the veil blended on it.
+    const DrawCmd& v = drawn_[from - 1];
+    painter_.fill(pixel_rect(map_.sx(v.x), map_.sy(v.y), map_.sx(v.x2), map_.sy(v.y2)),
+                  SDL_Color{static_cast<Uint8>(colour_red(v.colour)),
+                            static_cast<Uint8>(colour_green(v.colour)),
+                            static_cast<Uint8>(colour_blue(v.colour)), alpha_byte(v.alpha)},
+                  beneath_);
+  } else if (ground == Ground::black) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     if (whole) {
@@ -235,19 +259,73 @@ void DrawRenderer::draw_area(const SDL_Rect& area, bool whole, bool covered, con
     }
   }
   counters_.drawn_pixels += static_cast<std::uint64_t>(area.w) * static_cast<std::uint64_t>(area.h);
-  for (const std::vector<DrawCmd>* commands : {&list.commands, &over})
-    for (const DrawCmd& c : *commands) {
-      if (!whole) {
-        const SDL_Rect b = bounds(c);
-        if (!SDL_HasIntersection(&b, &area)) {
-          // Off the area it stays as drawn; its text lines are still in use.
-          if (c.kind == DrawCmd::Kind::text)
-            for (const std::string& line : c.lines) text_.keep(c.font, c.colour, line);
-          continue;
-        }
+  for (std::size_t i = from; i < to; ++i) {
+    const DrawCmd& c = drawn_[i];
+    if (!whole) {
+      const SDL_Rect b = bounds(c);
+      if (!SDL_HasIntersection(&b, &area)) {
+        // Off the area it stays as drawn; its text lines are still in use.
+        if (c.kind == DrawCmd::Kind::text)
+          for (const std::string& line : c.lines) text_.keep(c.font, c.colour, line);
+        continue;
       }
-      draw(c);
     }
+    draw(c);
+  }
+}
+
+std::size_t DrawRenderer::veil_of(const std::vector<DrawCmd>& now) const {
+  if (!software_ || !maker_.direct_target()) return now.size();
+  const SDL_Rect& port = painter_.clip;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const DrawCmd& c = now[i];
+    if (c.kind != DrawCmd::Kind::rect || c.radius > 0 || c.soft > 0 || c.clip.w > 0) continue;
+    const Uint8 a = alpha_byte(c.alpha);
+    if (a == 0 || a == 255) continue;
+    const SDL_FRect r = pixel_rect(map_.sx(c.x), map_.sy(c.y), map_.sx(c.x2), map_.sy(c.y2));
+    if (r.x <= port.x && r.y <= port.y && r.x + r.w >= port.x + port.w &&
+        r.y + r.h >= port.y + port.h)
+      return i;
+  }
+  return now.size();
+}
+
+bool DrawRenderer::update_beneath(std::size_t veil, bool whole, Ground ground,
+                                  const std::vector<DrawCmd>& was, AreaSet& areas) {
+  SDL_Surface* target = maker_.direct_target();
+  const SDL_Rect port = painter_.clip;
+  std::vector<DrawCmd> layer(drawn_.begin(), drawn_.begin() + static_cast<std::ptrdiff_t>(veil));
+  const bool kept = beneath_ && beneath_->w == target->w && beneath_->h == target->h;
+  if (!kept) {
+    SDL_FreeSurface(beneath_);
+    beneath_drawn_.clear();
+    beneath_ =
+        SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!beneath_) return false;
+  }
+  std::vector<PixelRect> changed;
+  if (whole) {
+    changed.push_back(PixelRect{port.x, port.y, port.w, port.h});
+  } else if (kept) {
+    changed = frame_damage(beneath_drawn_, layer, damage_rules());
+  } else {
+    // The veil is new: the target shows `was`, which is the layer but where they differ.
+    SDL_RenderFlush(renderer_);
+    copy_pixels(target, beneath_, SDL_Rect{0, 0, target->w, target->h});
+    changed = frame_damage(was, layer, damage_rules());
+  }
+  beneath_drawn_ = std::move(layer);
+  for (const PixelRect& a : changed) {
+    const SDL_Rect r{a.x, a.y, a.w, a.h};
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&r, &port, &area)) continue;
+    draw_area(area, whole, ground, 0, veil);
+    // What is queued reaches the target before its pixels are kept.
+    SDL_RenderFlush(renderer_);
+    copy_pixels(target, beneath_, area);
+    areas.add(PixelRect{area.x, area.y, area.w, area.h});
+  }
+  return true;
 }
 
 void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over) {
@@ -259,12 +337,33 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
   now.insert(now.end(), list.commands.begin(), list.commands.end());
   now.insert(now.end(), over.begin(), over.end());
   const bool whole = whole_ || !(list.transform == drawn_transform_);
-  std::vector<SDL_Rect> areas = whole ? std::vector<SDL_Rect>{port} : damage(now);
-  drawn_ = std::move(now);
+  std::vector<PixelRect> areas = whole ? std::vector<PixelRect>{{port.x, port.y, port.w, port.h}}
+                                       : frame_damage(drawn_, now, damage_rules());
+  std::size_t veil = veil_of(now);
+  const std::vector<DrawCmd> was = std::exchange(drawn_, std::move(now));
   drawn_transform_ = list.transform;
   whole_ = false;
-  const bool covered =
-      !list.commands.empty() && covers_surface(list.commands.front(), list.transform);
+  const Ground ground =
+      !list.commands.empty() && covers_surface(list.commands.front(), list.transform)
+          ? Ground::covered
+          : Ground::black;
+  if (veil < drawn_.size()) {
+    // What lies beneath the veil is brought up to date first; the veil and what lies over it
+    // are then drawn again wherever that changed too, and over every command the areas cut.
+    AreaSet all;
+    for (const PixelRect& a : areas) all.add(a);
+    if (update_beneath(veil, whole, ground, was, all)) {
+      take_in_cut(all, std::span(drawn_).subspan(veil + 1), damage_rules());
+      areas = all.areas();
+    } else {
+      veil = drawn_.size();
+    }
+  } else if (beneath_) {
+    SDL_FreeSurface(beneath_);
+    beneath_ = nullptr;
+    beneath_drawn_.clear();
+  }
+  const bool veiled = veil < drawn_.size();
   if (!whole && !areas.empty()) ++counters_.partial_frames;
   last_areas_.clear();
   if (whole) {
@@ -273,16 +372,22 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
     SDL_GetRendererOutputSize(renderer_, &all.w, &all.h);
     last_areas_.push_back(all);
   }
-  for (const SDL_Rect& a : areas) {
+  for (const PixelRect& a : areas) {
+    const SDL_Rect r{a.x, a.y, a.w, a.h};
     SDL_Rect area;
-    if (SDL_IntersectRect(&a, &port, &area)) {
-      draw_area(area, whole, covered, list, over);
-      if (!whole) last_areas_.push_back(area);
+    if (!SDL_IntersectRect(&r, &port, &area)) continue;
+    if (veiled) {
+      draw_area(area, whole, Ground::veiled, veil + 1, drawn_.size());
+    } else {
+      draw_area(area, whole, ground, 0, drawn_.size());
     }
+    if (!whole) last_areas_.push_back(area);
   }
   painter_.clip = port;
   SDL_RenderSetClipRect(renderer_, &port);
-  evict();
+  // Under a veil what lies beneath it is drawn only where it changes, so its pictures are not
+  // seen in use: nothing is released until the veil goes (the frame without it draws them all).
+  if (!veiled) evict();
 }
 
 void DrawRenderer::draw(const DrawCmd& c) {

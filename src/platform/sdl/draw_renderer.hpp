@@ -13,6 +13,10 @@
 // exactly that size. Draws are clipped to the surface before they reach SDL, so no draw
 // allocates for what lies off it. Fully opaque art is copied without blending, and textures
 // unused for a while are released.
+// Under a veil (a half-transparent fill over the whole port, such as the house advert's
+// dimming) on our surface, the pixels of what lies beneath it are kept apart and drawn again
+// only where that changes: a frame whose veil deepens or whose advert grows blends the veil
+// over the kept pixels and draws what lies over it, not the whole screen again.
 #pragma once
 
 #include <SDL.h>
@@ -24,6 +28,7 @@
 #include "platform/folder_storage.hpp"
 #include "platform/sdl/art_cache.hpp"
 #include "platform/sdl/art_rasters.hpp"
+#include "platform/sdl/damage.hpp"
 #include "platform/sdl/painter.hpp"
 #include "platform/sdl/picture_cache.hpp"
 #include "platform/sdl/rounded_shapes.hpp"
@@ -89,16 +94,29 @@ class DrawRenderer {
   void begin(const ViewTransform& t);
   // The surface pixels a command may touch (widened by a margin), as x0, y0, x1, y1.
   SDL_Rect bounds(const DrawCmd& c);
-  // The areas where `now` differs from what was drawn last (a few rectangles).
-  std::vector<SDL_Rect> damage(const std::vector<DrawCmd>& now);
+  // How the damage between two lists of commands sees a command (damage.hpp).
+  DamageRules damage_rules();
   // Whether the command is drawn as copies at the textures' own sizes or fills (which an area's
   // edge cuts exactly), not scaled or turned by SDL.
   bool exact(const DrawCmd& c);
   // Whether the command is a straight sprite drawn scaled from its plain texture while a
   // texture at its drawn size may still be made.
   bool awaits_texture(const DrawCmd& c);
-  void draw_area(const SDL_Rect& area, bool whole, bool covered, const DrawList& list,
-                 const std::vector<DrawCmd>& over);
+  // What an area is drawn over: black (a whole frame clears the target), nothing (the first
+  // command covers the surface with opaque art), or the kept layer beneath the veil at
+  // drawn_[from - 1] with the veil blended on it.
+  enum class Ground { black, covered, veiled };
+  // Draws drawn_[from, to) again in `area` over `ground`.
+  void draw_area(const SDL_Rect& area, bool whole, Ground ground, std::size_t from, std::size_t to);
+  // The index in `now` of a veil, a flat half-transparent fill over the whole port (a dimmed
+  // screen under an advert), when the renderer draws from pixels; now.size() when there is none.
+  std::size_t veil_of(const std::vector<DrawCmd>& now) const;
+  // With a veil at drawn_[veil]: draws what lies beneath it again where that changed since it
+  // was kept (all of it when `whole`; where it differs from `was`, the list the target shows,
+  // when the veil is new), keeps those pixels in beneath_ and adds the areas drawn to `areas`.
+  // False when there is no surface to keep them in.
+  bool update_beneath(std::size_t veil, bool whole, Ground ground, const std::vector<DrawCmd>& was,
+                      AreaSet& areas);
   void draw(const DrawCmd& c);
   void draw_sprite(const DrawCmd& c);
   void draw_part(const DrawCmd& c);
@@ -128,6 +146,12 @@ class DrawRenderer {
   ViewTransform drawn_transform_;
   bool whole_ = true;
   std::vector<SDL_Rect> last_areas_;
+  // Under a veil, what lies beneath it: its pixels (the target's size) and the commands they
+  // show, so that a frame whose veil or whatever lies over it changes (the advert growing in)
+  // blends the veil over these again instead of drawing the screen beneath anew. Kept while
+  // frames have a veil.
+  SDL_Surface* beneath_ = nullptr;
+  std::vector<DrawCmd> beneath_drawn_;
 };
 
 }  // namespace heartfill::sdl

@@ -34,7 +34,7 @@ SDL_FRect copy_rect(double left, double top, double dw, double dh, int tw, int t
   return pixel_rect(left, top, left + dw, top + dh);
 }
 
-void Painter::fill(const SDL_FRect& dst, SDL_Color c) {
+void Painter::fill(const SDL_FRect& dst, SDL_Color c, const SDL_Surface* beneath) {
   if (c.a == 0 || dst.w <= 0 || dst.h <= 0) return;
   SDL_Renderer* renderer = maker_.renderer();
   SDL_Surface* direct = maker_.direct_target();
@@ -55,37 +55,40 @@ void Painter::fill(const SDL_FRect& dst, SDL_Color c) {
   SDL_RenderFlush(renderer);
   // Each channel byte as a 16-bit number, with the alpha taken to 0..256 so that
   // src * a + dst * (256 - a) stays within 16 bits; the result is within one step of the exact
-  // blend. Two pixels at a time in vector registers (the compiler's vector types).
-  using u8x8 = std::uint8_t __attribute__((vector_size(8)));
-  using u16x8 = std::uint16_t __attribute__((vector_size(16)));
+  // blend. Four pixels at a time in vector registers (the compiler's vector types), the last
+  // few one by one with the same sums.
+  using u8x16 = std::uint8_t __attribute__((vector_size(16)));
+  using u16x16 = std::uint16_t __attribute__((vector_size(32)));
   const std::uint16_t a = static_cast<std::uint16_t>(c.a + (c.a >> 7));
   const std::uint16_t ia = static_cast<std::uint16_t>(256 - a);
   // ARGB8888 in memory on a little-endian machine: blue, green, red, alpha.
   const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
-  const auto s0 = static_cast<std::uint16_t>((little ? c.b : 255) * a);
-  const auto s1 = static_cast<std::uint16_t>((little ? c.g : c.r) * a);
-  const auto s2 = static_cast<std::uint16_t>((little ? c.r : c.g) * a);
-  const auto s3 = static_cast<std::uint16_t>((little ? 255 : c.b) * a);
-  const u16x8 src = {s0, s1, s2, s3, s0, s1, s2, s3};
-  const u16x8 inv = {ia, ia, ia, ia, ia, ia, ia, ia};
-  const u16x8 s4[1] = {src};
-  auto blend_one = [&](std::uint8_t* q) {
-    for (int k = 0; k < 4; ++k) q[k] = static_cast<std::uint8_t>((q[k] * ia + s4[0][k]) >> 8);
-  };
+  const std::uint16_t s[4] = {static_cast<std::uint16_t>((little ? c.b : 255) * a),
+                              static_cast<std::uint16_t>((little ? c.g : c.r) * a),
+                              static_cast<std::uint16_t>((little ? c.r : c.g) * a),
+                              static_cast<std::uint16_t>((little ? 255 : c.b) * a)};
+  u16x16 src, inv;
+  for (int k = 0; k < 16; ++k) src[k] = s[k % 4], inv[k] = ia;
+  // Blended from the pixels beneath, where they are given, into the surface's.
+  const SDL_Surface* from =
+      beneath && beneath->w == direct->w && beneath->h == direct->h ? beneath : direct;
   SDL_LockSurface(direct);
   for (int y = area.y; y < area.y + area.h; ++y) {
     std::uint8_t* q = static_cast<std::uint8_t*>(direct->pixels) +
                       static_cast<std::ptrdiff_t>(y) * direct->pitch + 4 * area.x;
+    const std::uint8_t* p = static_cast<const std::uint8_t*>(from->pixels) +
+                            static_cast<std::ptrdiff_t>(y) * from->pitch + 4 * area.x;
     int x = 0;
-    for (; x + 2 <= area.w; x += 2, q += 8) {
-      u8x8 bytes;
-      std::memcpy(&bytes, q, sizeof bytes);
-      u16x8 wide = __builtin_convertvector(bytes, u16x8);
+    for (; x + 4 <= area.w; x += 4, q += 16, p += 16) {
+      u8x16 bytes;
+      std::memcpy(&bytes, p, sizeof bytes);
+      u16x16 wide = __builtin_convertvector(bytes, u16x16);
       wide = (wide * inv + src) >> 8;
-      bytes = __builtin_convertvector(wide, u8x8);
+      bytes = __builtin_convertvector(wide, u8x16);
       std::memcpy(q, &bytes, sizeof bytes);
     }
-    if (x < area.w) blend_one(q);
+    for (; x < area.w; ++x, q += 4, p += 4)
+      for (int k = 0; k < 4; ++k) q[k] = static_cast<std::uint8_t>((p[k] * ia + s[k]) >> 8);
   }
   SDL_UnlockSurface(direct);
 }

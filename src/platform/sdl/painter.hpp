@@ -39,8 +39,10 @@ class Painter {
   // What draws may touch, in surface pixels; the renderer sets it with SDL's own.
   SDL_Rect clip{0, 0, 0, 0};
 
-  // A filled rectangle; a blended one on our surface is blended on its pixels directly.
-  void fill(const SDL_FRect& dst, SDL_Color colour);
+  // A filled rectangle; a blended one on our surface is blended on its pixels directly, or
+  // over those of `beneath` (a surface of its size) where they are given, as if they were
+  // copied onto it first.
+  void fill(const SDL_FRect& dst, SDL_Color colour, const SDL_Surface* beneath = nullptr);
   // Copies src of the texture (all of it when null) to dst, clipped to the clip rectangle first.
   void copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst);
 
