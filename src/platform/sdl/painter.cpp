@@ -53,12 +53,12 @@ void Painter::fill(const SDL_FRect& dst, SDL_Color c, const SDL_Surface* beneath
   SDL_Rect area;
   if (!SDL_IntersectRect(&r, &clip, &area) || !SDL_IntersectRect(&area, &bounds, &area)) return;
   SDL_RenderFlush(renderer);
-  // Each channel byte as a 16-bit number, with the alpha taken to 0..256 so that
-  // src * a + dst * (256 - a) stays within 16 bits; the result is within one step of the exact
-  // blend. Four pixels at a time in vector registers (the compiler's vector types), the last
-  // few one by one with the same sums.
-  using u8x16 = std::uint8_t __attribute__((vector_size(16)));
-  using u16x16 = std::uint16_t __attribute__((vector_size(32)));
+  // Each channel's blend is (dst * (256 - a) + src * a) >> 8, with the alpha taken to 0..256,
+  // which stays within 16 bits and is within one step of the exact blend. Eight pixels at a
+  // time as 16-bit lanes of two bytes each (the compiler's vector types), the lanes' low bytes
+  // blended apart from their high ones, so that nothing is widened; the last few pixels one by
+  // one with the same sums.
+  using u16x8 = std::uint16_t __attribute__((vector_size(16)));
   const std::uint16_t a = static_cast<std::uint16_t>(c.a + (c.a >> 7));
   const std::uint16_t ia = static_cast<std::uint16_t>(256 - a);
   // ARGB8888 in memory on a little-endian machine: blue, green, red, alpha.
@@ -67,11 +67,21 @@ void Painter::fill(const SDL_FRect& dst, SDL_Color c, const SDL_Surface* beneath
                               static_cast<std::uint16_t>((little ? c.g : c.r) * a),
                               static_cast<std::uint16_t>((little ? c.r : c.g) * a),
                               static_cast<std::uint16_t>((little ? 255 : c.b) * a)};
-  u16x16 src, inv;
-  for (int k = 0; k < 16; ++k) src[k] = s[k % 4], inv[k] = ia;
+  // A lane's low byte is the first of its two in memory on a little-endian machine.
+  const int low = little ? 0 : 1;
+  u16x8 low_src, high_src, inv;
+  for (int k = 0; k < 8; ++k) {
+    low_src[k] = s[k % 2 * 2 + low];
+    high_src[k] = s[k % 2 * 2 + 1 - low];
+    inv[k] = ia;
+  }
+  auto blend = [&](u16x8 v) {
+    return (((v & 0xFF) * inv + low_src) >> 8) | (((v >> 8) * inv + high_src) & 0xFF00);
+  };
   // Blended from the pixels beneath, where they are given, into the surface's.
   const SDL_Surface* from =
       beneath && beneath->w == direct->w && beneath->h == direct->h ? beneath : direct;
+  const int width = area.w;
   SDL_LockSurface(direct);
   for (int y = area.y; y < area.y + area.h; ++y) {
     std::uint8_t* q = static_cast<std::uint8_t*>(direct->pixels) +
@@ -79,15 +89,16 @@ void Painter::fill(const SDL_FRect& dst, SDL_Color c, const SDL_Surface* beneath
     const std::uint8_t* p = static_cast<const std::uint8_t*>(from->pixels) +
                             static_cast<std::ptrdiff_t>(y) * from->pitch + 4 * area.x;
     int x = 0;
-    for (; x + 4 <= area.w; x += 4, q += 16, p += 16) {
-      u8x16 bytes;
-      std::memcpy(&bytes, p, sizeof bytes);
-      u16x16 wide = __builtin_convertvector(bytes, u16x16);
-      wide = (wide * inv + src) >> 8;
-      bytes = __builtin_convertvector(wide, u8x16);
-      std::memcpy(q, &bytes, sizeof bytes);
+    for (; x + 8 <= width; x += 8, q += 32, p += 32) {
+      u16x8 v0, v1;
+      std::memcpy(&v0, p, sizeof v0);
+      std::memcpy(&v1, p + 16, sizeof v1);
+      v0 = blend(v0);
+      v1 = blend(v1);
+      std::memcpy(q, &v0, sizeof v0);
+      std::memcpy(q + 16, &v1, sizeof v1);
     }
-    for (; x < area.w; ++x, q += 4, p += 4)
+    for (; x < width; ++x, q += 4, p += 4)
       for (int k = 0; k < 4; ++k) q[k] = static_cast<std::uint8_t>((p[k] * ia + s[k]) >> 8);
   }
   SDL_UnlockSurface(direct);
