@@ -94,6 +94,22 @@ void close_opaque_edges(SDL_Surface* s) {
   SDL_UnlockSurface(s);
 }
 
+// Whether any pixel of the w x h block at (x, y) of an ARGB8888 surface shows anything. Each
+// row's pixels are or-ed together whole, which the compiler does many at a time, before its
+// alpha is looked at: most blocks of a mostly clear picture show nothing, so every pixel of
+// theirs is read.
+bool shows_any(const SDL_Surface* s, int x, int y, int w, int h) {
+  for (int row = y; row < y + h; ++row) {
+    const auto* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                    static_cast<std::ptrdiff_t>(row) * s->pitch) +
+                    x;
+    Uint32 all = 0;
+    for (int k = 0; k < w; ++k) all |= p[k];
+    if ((all >> 24) != 0) return true;
+  }
+  return false;
+}
+
 void trim_memory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
@@ -198,15 +214,7 @@ std::optional<std::vector<ShownBlock>> shown_blocks(SDL_Surface* s) {
     for (int x = 0; x < s->w; x += block_side) {
       ++blocks;
       const int bw = std::min(block_side, s->w - x), bh = std::min(block_side, s->h - y);
-      bool any = false;
-      for (int row = y; row < y + bh && !any; ++row) {
-        const auto* p =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                            static_cast<std::ptrdiff_t>(row) * s->pitch) +
-            x;
-        for (int k = 0; k < bw && !any; ++k) any = (p[k] >> 24) != 0;
-      }
-      if (!any) continue;
+      if (!shows_any(s, x, y, bw, bh)) continue;
       SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);
       SDL_Rect from{x, y, bw, bh};
       if (!block || SDL_BlitSurface(s, &from, block, nullptr) != 0) {
