@@ -1,6 +1,7 @@
 // The window floor: an empty 60 Hz loop, the least a window program that keeps stepping takes.
-// A window of the app's size is made with a renderer; each frame only takes the events and
-// waits, paced by a timer, for the seconds given (default 20). Nothing is drawn.
+// A window of the app's size is made with a renderer and one cleared frame is shown; each frame
+// then only takes the events and waits, paced by a timer, for the seconds given (default 20).
+// Run for 0 seconds it is the start-up floor of a window: it ends after its first frame.
 #include <SDL.h>
 
 #include <cstdlib>

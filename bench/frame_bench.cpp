@@ -16,7 +16,8 @@
 //   typed against the mean while letters 9,981-10,000 are, in paired runs.
 // - Start-up: the program run to its first main-screen frame and its exit (--frames), against a
 //   minimal SDL program (bench/floor_start.cpp): wall time and CPU time (all threads), free and
-//   pinned to one core; medians with their spread.
+//   pinned to one core; medians with their spread. The same in a window under Xvfb, against the
+//   window floor (bench/floor_window.cpp) run for no time.
 // - Restarts: the app started 1,000 times in one process (bench/restart_bench.cpp), as the
 //   monkey's runs restart it: its resident memory early on against the end.
 // - Window: under Xvfb, the CPU the app takes on its result screen with SDL's default renderer
@@ -394,12 +395,30 @@ void typing(const Promotion& p, int runs) {
       show(spread(ratios)).c_str(), rss_mb);
 }
 
-void startup(const Promotion& p, int repeat) {
+// Start-up: a first start run to its first main-screen frame and its exit, against a floor
+// program, free and pinned to one core. Off-screen (no `env_display`) the floor is
+// floor_start; in a window (under the X server `env_display` names) it is floor_window run for
+// no time (a window, its renderer and one frame shown), and the app runs with its default
+// renderer.
+void startup(const Promotion& p, int repeat, const std::string& env_display = {}) {
+  const bool in_window = !env_display.empty();
+  const std::vector<std::string> env =
+      in_window ? std::vector<std::string>{env_display} : std::vector<std::string>{};
+  const std::vector<std::string> floor_argv = in_window
+                                                  ? std::vector<std::string>{floor_window, "0"}
+                                                  : std::vector<std::string>{floor_start};
+  auto app_argv = [&](const std::string& frames, const fs::path& storage) {
+    std::vector<std::string> a = {program,    "--frames",  frames,          "--promo",
+                                  p.dead_url, "--storage", storage.string()};
+    if (!in_window) a.insert(a.begin() + 1, "--offscreen");
+    return a;
+  };
   // The first main-screen step, from one run's frame times.
-  const fs::path dir = fresh_dir("start");
+  const fs::path dir = fresh_dir(in_window ? "wstart" : "start");
   const fs::path times = dir / "times.txt";
-  run({program, "--offscreen", "--frames", "30", "--promo", p.dead_url, "--storage",
-       (dir / "s0").string(), "--frame-times", times.string()});
+  std::vector<std::string> probe = app_argv("30", dir / "s0");
+  probe.insert(probe.end(), {"--frame-times", times.string()});
+  run(probe, env);
   long long first_main = -1;
   for (const Step& s : read_steps(times))
     if (s.room == 1) {
@@ -407,13 +426,17 @@ void startup(const Promotion& p, int repeat) {
       break;
     }
   if (first_main < 0) {
-    std::cerr << "heartfill_frames: start-up: no main-screen frame\n";
+    std::cerr << "heartfill_frames: start-up" << (in_window ? " in a window" : "")
+              << ": no main-screen frame\n";
     return;
   }
   std::printf(
-      "\nstart-up off-screen, a first start run to its first main-screen frame (step %lld) and "
-      "exit,\nagainst a minimal SDL program; medians of %d with the least and greatest (%s)\n",
-      first_main, repeat, load().c_str());
+      "\nstart-up %s, a first start run to its first main-screen frame (step %lld) and "
+      "exit,\nagainst %s; medians of %d with the least and greatest (%s)\n",
+      in_window ? "in a window under Xvfb" : "off-screen", first_main,
+      in_window ? "a minimal SDL window program (a window, its renderer, one frame shown)"
+                : "a minimal SDL program",
+      repeat, load().c_str());
   std::printf("  %-26s %-24s %-24s %-20s %s\n", "", "app ms", "floor ms", "ratio", "goal");
   for (const bool pinned : {false, true}) {
     std::vector<double> app_wall, app_cpu, floor_wall, floor_cpu, wall_ratio, cpu_ratio;
@@ -421,11 +444,9 @@ void startup(const Promotion& p, int repeat) {
       const fs::path storage = dir / ("s" + std::to_string(i + 1));
       // Run to its exit like the floor program, without --frame-times (whose floor frames would
       // be counted too).
-      const Outcome o = run({program, "--offscreen", "--frames", std::to_string(first_main + 1),
-                             "--promo", p.dead_url, "--storage", storage.string()},
-                            {}, pinned);
+      const Outcome o = run(app_argv(std::to_string(first_main + 1), storage), env, pinned);
       fs::remove_all(storage);
-      const Outcome f = run({floor_start}, {}, pinned);
+      const Outcome f = run(floor_argv, env, pinned);
       if (o.status != 0 || f.status != 0) continue;
       app_wall.push_back(o.seconds * 1000);
       app_cpu.push_back(o.cpu_seconds * 1000);
@@ -588,7 +609,7 @@ bool window_flows(const std::string& env_display, const Promotion& p) {
 }
 
 // False when a run in the window failed.
-bool window(const Promotion& p) {
+bool window(const Promotion& p, int repeat) {
   if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) {
     std::printf("\nwindow: Xvfb is not installed; skipped\n");
     return true;
@@ -640,6 +661,7 @@ bool window(const Promotion& p) {
   stop(fl);
   std::printf("  %-34s %9.1f%% %9.1f%%\n", "empty 60 Hz window loop", f.first, f.second);
   fs::remove_all(dir);
+  startup(p, repeat, env_display);
   const bool ok = window_flows(env_display, p);
   stop(xvfb);
   return ok;
@@ -716,7 +738,7 @@ int main(int argc, char** argv) {
   typing(promotion, runs);
   startup(promotion, repeat);
   restarts(promotion);
-  if (with_window && !window(promotion)) all_ok = false;
+  if (with_window && !window(promotion, repeat)) all_ok = false;
   std::printf("\n%s at the end\n", load().c_str());
   return all_ok ? 0 : 1;
 }
