@@ -82,6 +82,9 @@ class Host {
   // Waits until every picture save_png took is written. The pictures that could not be written
   // since the last call, each also logged with its reason when it failed.
   virtual std::vector<PictureFailure> finish_pictures() { return {}; }
+  // Writes, within what a frame spares, pictures save_png took that still wait; true once none
+  // waits. A host that writes them off the frame loop (or at once) has none waiting here.
+  virtual bool write_pictures_a_frame() { return true; }
 };
 
 }  // namespace heartfill

@@ -353,7 +353,9 @@ std::optional<int> ScriptRunner::advance() {
     status_ = start_line(l);
   }
   if (!pictures_checked_) {
-    // The run ends once its pictures are written; one that could not be fails it.
+    // The run ends once its pictures are written, a frame's share a call where the host writes
+    // them on the frame loop; one that could not be fails it.
+    if (!rt_.host().write_pictures_a_frame()) return std::nullopt;
     pictures_checked_ = true;
     for (const PictureFailure& f : rt_.host().finish_pictures()) {
       const auto line = shot_lines_.find(f.path);

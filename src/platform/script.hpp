@@ -93,10 +93,13 @@ struct ScriptHooks {
 //   state     event                              next
 //   idle      begin                              running
 //   running   advance: a line's step made        running   (nothing returned yet)
-//   running   advance: last line done, quit,     finished  (the pictures it took written,
-//             the app ended, a line failed,       then the exit status returned)
+//   running   advance: last line done, quit,     writing   (a frame's share of the pictures
+//             the app ended, a line failed,                  it took written)
 //             the bound reached, a stop asked
+//   writing   advance: pictures still waiting    writing   (another frame's share written)
+//   writing   advance: none waiting              finished  (the exit status returned)
 //   finished  advance                            finished  (the same status again)
+// run() calls advance() until it returns a status, so it passes through writing at once.
 class ScriptRunner {
  public:
   ScriptRunner(Runtime& rt, ScriptHooks hooks, std::ostream& out, std::ostream& err)
@@ -112,7 +115,9 @@ class ScriptRunner {
   // Starts the script; the runner keeps a copy of it.
   void begin(const Script& script);
   // Runs the lines up to and including the next step (at most one step), or to the script's
-  // end. Returns the exit status once the script has ended, nothing while it runs.
+  // end. Returns the exit status once the script has ended and its pictures are written,
+  // nothing while it runs or while the host still writes them (Host::write_pictures_a_frame,
+  // a frame's share a call).
   std::optional<int> advance();
   // Runs one step of the runtime (hosts may hook frame pacing in here).
   std::function<void()> step_hook;

@@ -333,6 +333,39 @@ TEST(ScriptRun, AdvancingOneStepAtATimeMatchesARunInOneCall) {
   EXPECT_EQ(failing.err_out.str(), "line 2: no element of kind o_missing to tap\n");
 }
 
+// Where the host writes pictures on the frame loop, the calls after the script's last line give
+// no status, and make no step, until the host has written them; a picture that could not be
+// written is then reported once, as with a host that waits for them at once.
+TEST(ScriptRun, AdvancingWaitsForThePicturesAFrameAtATime) {
+  Script s;
+  ASSERT_FALSE(parse_script("wait 1\nshot a.png\nshot b.png\nwait 1\n", s));
+  const auto advance_to_end = [&](int picture_frames, std::set<std::string> unwritable) {
+    ScriptWorld w;
+    w.host.takes_pictures = true;
+    w.host.picture_frames = picture_frames;
+    w.host.unwritable_pictures = std::move(unwritable);
+    ScriptRunner runner(w.rt, {}, w.out, w.err_out);
+    runner.begin(s);
+    EXPECT_EQ(runner.advance(), std::nullopt);
+    EXPECT_EQ(runner.advance(), std::nullopt);
+    EXPECT_EQ(w.rt.frame(), 2u);
+    int waited = 0;
+    std::optional<int> status;
+    for (; !(status = runner.advance()) && waited < 100; ++waited)
+      EXPECT_TRUE(w.err_out.str().empty());
+    EXPECT_EQ(waited, picture_frames);
+    EXPECT_EQ(w.rt.frame(), 2u);
+    EXPECT_EQ(runner.advance(), status);
+    return std::make_pair(status, w.err_out.str());
+  };
+  EXPECT_EQ(advance_to_end(0, {}), std::make_pair(std::optional<int>(0), std::string()));
+  EXPECT_EQ(advance_to_end(3, {}), std::make_pair(std::optional<int>(0), std::string()));
+  EXPECT_EQ(advance_to_end(2, {"b.png"}),
+            std::make_pair(std::optional<int>(1),
+                           std::string("line 3: could not write the picture b.png: the test "
+                                       "made it unwritable\n")));
+}
+
 }  // namespace
 }  // namespace heartfill::testing
 

@@ -125,6 +125,12 @@ bool HeadlessHost::save_png(const std::string& path) {
   return takes_pictures;
 }
 
+bool HeadlessHost::write_pictures_a_frame() {
+  if (pictures_to_finish_.empty() || picture_frames <= 0) return true;
+  --picture_frames;
+  return false;
+}
+
 std::vector<PictureFailure> HeadlessHost::finish_pictures() {
   std::vector<PictureFailure> failed;
   for (const std::string& path : pictures_to_finish_)

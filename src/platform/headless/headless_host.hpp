@@ -74,6 +74,9 @@ class HeadlessHost : public HostCore {
   std::vector<std::string> saved_pngs;
   bool takes_pictures = false;
   std::set<std::string> unwritable_pictures;
+  // As a host that writes its pictures on the frame loop: while pictures taken wait, this many
+  // calls of write_pictures_a_frame say they still wait (each counts one off).
+  int picture_frames = 0;
   // Results taken by the next requests, in order. An HTTP reply gets the request's "id"; an
   // image result marks the picture loaded at its size (or failed) and posts its record; a
   // scripted answer answers the next question as soon as it is asked.
@@ -121,6 +124,7 @@ class HeadlessHost : public HostCore {
   void present(const DrawList& list) override;
   bool save_png(const std::string& path) override;
   std::vector<PictureFailure> finish_pictures() override;
+  bool write_pictures_a_frame() override;
 
  private:
   void begin_frame(Runtime& rt) override;

@@ -47,6 +47,11 @@ void PictureWriter::write(SDL_Surface* surface, std::string path) {
   wake_.notify_one();
 }
 
+std::size_t PictureWriter::waiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return jobs_.size() + (busy_ ? 1 : 0);
+}
+
 std::vector<std::string> PictureWriter::lines() {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<std::string> out;

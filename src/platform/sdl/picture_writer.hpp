@@ -50,6 +50,8 @@ class PictureWriter {
   // Without threads: encodes and writes the pictures handed over for as long as `seconds`
   // lasts (a band of rows at a time); with threads, nothing.
   void make_within(double seconds);
+  // Pictures handed over and not yet written (or failed).
+  std::size_t waiting();
   // The log lines of pictures written or failed since the last call, without waiting.
   std::vector<std::string> lines();
   // Waits until every picture handed over is written or has failed. The pictures that failed

@@ -65,6 +65,19 @@ double SdlFonts::text_width(FontId id, std::string_view text) {
   return w;
 }
 
+void SdlFonts::warm_up() {
+  static constexpr const char* sample =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 %+.,!?";
+  for (FontId id = 0; id < font_count; ++id) {
+    TTF_Font* f = font(id);
+    if (!f) continue;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(f, sample, &w, &h);
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, sample, SDL_Color{0, 0, 0, 255}))
+      SDL_FreeSurface(s);
+  }
+}
+
 double SdlFonts::line_height(FontId id) {
   TTF_Font* f = font(id);
   if (!f) return id >= 0 && id < font_count ? table_[static_cast<std::size_t>(id)].pixel_size : 20;

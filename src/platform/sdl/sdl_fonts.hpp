@@ -37,6 +37,11 @@ class SdlFonts : public TextMetrics {
   double text_width(FontId font, std::string_view text) override;
   double line_height(FontId font) override;
 
+  // Opens every font and measures and renders a line of Latin letters, digits and signs in each,
+  // so that a frame loop without threads meets none of that first use (tens of milliseconds in
+  // a browser) once the main screen is up. Changes no measured width.
+  void warm_up();
+
   // One line of text as a surface (caller frees it); nullptr for an empty line or a failure.
   SDL_Surface* render_line(FontId font, const std::string& text, SDL_Color colour);
 

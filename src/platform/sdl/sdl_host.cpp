@@ -127,6 +127,7 @@ struct SdlHost::Impl {
   Size display;
   OsType os = OsType::other;
   std::unique_ptr<sdl::SdlFonts> fonts;
+  bool fonts_warm = false;  // without threads: SdlFonts::warm_up done
   std::unique_ptr<sdl::DrawRenderer> draw;
   // The art's rasters, made ahead on worker threads; kept across renderers.
   std::unique_ptr<sdl::ArtRasters> rasters;
@@ -474,6 +475,13 @@ bool SdlHost::network_ready() {
   return !m.rt || m.net->ready(m.frames + 1, Impl::picture_kept(*m.rt));
 }
 
+bool SdlHost::write_pictures_a_frame() {
+  if constexpr (sdl::host_threads) return true;
+  impl_->pictures->make_within(rasters_within_seconds);
+  for (const std::string& line : impl_->pictures->lines()) log(line);
+  return impl_->pictures->waiting() == 0;
+}
+
 void SdlHost::begin_frame(Runtime& rt) {
   Impl& m = *impl_;
   ++m.frames;
@@ -599,6 +607,11 @@ void SdlHost::present(const DrawList& list) {
     // that once the main screen is up a frame rasters only within what it has to spare.
     if (first_screens) {
       m.rasters->wait_queued();
+      // And the fonts' first use, once (tens of milliseconds in the main screen's first frame).
+      if (!m.fonts_warm) {
+        m.fonts->warm_up();
+        m.fonts_warm = true;
+      }
     } else {
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
                            static_cast<double>(SDL_GetPerformanceFrequency());

@@ -122,7 +122,6 @@ class SdlHost : public HostCore {
   // as they arrive). A frame loop that cannot wait in place (a browser page's) runs no step
   // until they are.
   bool network_ready();
-
   // --- Host ---
   double seconds() override;
   Size window_size() override;
@@ -146,6 +145,9 @@ class SdlHost : public HostCore {
   void surface_resized(Size size) override;
   bool save_png(const std::string& path) override;
   std::vector<PictureFailure> finish_pictures() override;
+  // Without threads, as the frames do while the app runs (a picture encoded whole takes tens of
+  // milliseconds); with threads none waits here (finish_pictures waits for the writer).
+  bool write_pictures_a_frame() override;
 
   // --- tests and the benchmark ---
   // The rendering surface as last presented (the question panel included).

@@ -36,8 +36,9 @@ class WindowPixels {
  private:
   WindowBlit blitter_;
   SDL_Surface* shown_ = nullptr;
-  int w_ = 0, h_ = 0;                  // the window's pixels last shown in (browser)
-  int surface_w_ = 0, surface_h_ = 0;  // and the surface's size then
+  int w_ = 0, h_ = 0;                   // the window's pixels last shown in (browser)
+  int surface_w_ = 0, surface_h_ = 0;   // and the surface's size then
+  std::vector<std::uint32_t> staging_;  // a band of an area, reordered for the page (browser)
 };
 
 }  // namespace heartfill::sdl

@@ -3,7 +3,9 @@
 // scaled into the page's canvas (its own bilinear filter, in its own code), clipped to where
 // the areas land. The surface's ARGB8888 pixels are blue, green, red, alpha in memory and a
 // canvas takes red, green, blue, alpha: each area is reordered on its way (the bytes read as
-// little-endian words, as on every browser's platform), opaque.
+// little-endian words, as on every browser's platform), opaque, here in the program (a loop in
+// the page's script took 4-30 ms for a whole surface) into a band of rows the page then puts
+// straight from the program's memory.
 #include "platform/sdl/window_pixels.hpp"
 
 #include <emscripten.h>
@@ -16,28 +18,29 @@ namespace heartfill::sdl {
 
 namespace {
 
-EM_JS(void, hf_put_area,
-      (const unsigned char* pixels, int pitch, int sw, int sh, int x, int y, int w, int h), {
-        let s = Module.hfSurface;
-        if (!s || s.canvas.width != sw || s.canvas.height != sh) {
-          const canvas = document.createElement("canvas");
-          canvas.width = sw;
-          canvas.height = sh;
-          s = Module.hfSurface = {canvas : canvas, g : canvas.getContext("2d"), areas : []};
-        }
-        const image = s.g.createImageData(w, h);
-        const out = new Uint32Array(image.data.buffer);
-        let o = 0;
-        for (let row = 0; row < h; ++row) {
-          const from = (pixels + (y + row) * pitch) / 4 + x;
-          for (let col = 0; col < w; ++col) {
-            const v = HEAPU32[from + col];
-            out[o++] = 0xff000000 | (v & 0xff00) | ((v >> 16) & 0xff) | ((v & 0xff) << 16);
-          }
-        }
-        s.g.putImageData(image, x, y);
-        s.areas.push([ x, y, w, h ]);
-      });
+// Puts w x h pixels, already in the canvas's order (red, green, blue, alpha), at (x, y) of the
+// surface's canvas. The ImageData is a view of the program's memory, made anew each call (the
+// memory's buffer changes when it grows), so nothing the size of an area is allocated here.
+EM_JS(void, hf_put_area, (const unsigned char* rgba, int sw, int sh, int x, int y, int w, int h), {
+  let s = Module.hfSurface;
+  if (!s || s.canvas.width != sw || s.canvas.height != sh) {
+    const canvas = document.createElement("canvas");
+    canvas.width = sw;
+    canvas.height = sh;
+    s = Module.hfSurface = {canvas : canvas, g : canvas.getContext("2d"), areas : []};
+  }
+  s.g.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), x,
+                   y);
+});
+
+// Adds the area (x, y, w, h) of the surface to what hf_draw_areas draws next.
+EM_JS(void, hf_note_area, (int x, int y, int w, int h), {
+  if (Module.hfSurface) Module.hfSurface.areas.push([ x, y, w, h ]);
+});
+
+// The most pixels reordered and put at once: an area is put in bands of rows within it, so that
+// the reordered copy stays small (a phone's whole surface is some 4 MB).
+constexpr int band_pixels = 64 * 1024;
 
 // Draws the surface's canvas into the page's at (x, y) scaled by `scale`, where the areas put
 // since the last call land (widened by the filter's reach), or all of it, bars black, when
@@ -95,7 +98,23 @@ std::uint64_t WindowPixels::show(SDL_Window* window, SDL_Surface* surface,
   for (const SDL_Rect& a : whole ? std::vector<SDL_Rect>{all} : areas) {
     SDL_Rect r;
     if (!SDL_IntersectRect(&a, &all, &r)) continue;
-    hf_put_area(pixels, surface->pitch, surface->w, surface->h, r.x, r.y, r.w, r.h);
+    const int band_rows = std::max(1, band_pixels / r.w);
+    for (int y = r.y; y < r.y + r.h; y += band_rows) {
+      const int rows = std::min(band_rows, r.y + r.h - y);
+      staging_.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(rows));
+      std::uint32_t* out = staging_.data();
+      for (int row = 0; row < rows; ++row) {
+        const auto* from =
+            reinterpret_cast<const std::uint32_t*>(pixels + (y + row) * surface->pitch) + r.x;
+        for (int col = 0; col < r.w; ++col) {
+          const std::uint32_t v = from[col];
+          *out++ = 0xff000000u | (v & 0xff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+        }
+      }
+      hf_put_area(reinterpret_cast<const unsigned char*>(staging_.data()), surface->w, surface->h,
+                  r.x, y, r.w, rows);
+    }
+    hf_note_area(r.x, r.y, r.w, r.h);
     sent += r.w * fit.scale * r.h * fit.scale;
   }
   if (sent == 0) return 0;
