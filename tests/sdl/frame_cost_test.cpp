@@ -1,9 +1,10 @@
 // What keeps a frame cheap on the real renderer, checked through its counters and pixels: an
 // unchanged frame is neither rendered nor shown; solid art is a fill at any size and is rastered
 // once; a texture drawn at its own size is copied at exactly that size wherever it stands; a
-// turned sprite draws from a texture per degree; the text cache stays within its byte cap
-// and an over-long line is rendered only for what the surface shows; and draws far larger than
-// the surface are clipped to it before anything is allocated for them.
+// turned sprite draws from a texture per degree; the text cache keeps a flood of lines drawn
+// once to a small budget and counts the textures of its lines; an over-long line is rendered only
+// for what the surface shows; and draws far larger than the surface are clipped to it before
+// anything is allocated for them.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -195,24 +196,71 @@ TEST_F(FrameCost, ALongNameIsCopiedUnscaledAndRenderedOnlyForWhatTheSurfaceShows
   }
 }
 
-TEST_F(FrameCost, TheTextCacheStaysWithinItsByteCap) {
-  // Lines of about the surface's width, each new: without a cap 300 of them hold some 50 MB.
-  std::uint64_t most = 0;
-  for (int i = 0; i < 300; ++i) {
+TEST_F(FrameCost, AFloodOfLinesDrawnOnceHoldsLittleAndSparesTheLinesOfTheScreen) {
+  // A label shown for a while, then lines of about the surface's width, each new and drawn in
+  // one frame only (a long name typed): without bounds 100 of them hold some 20 MB, and drawn
+  // shrunk each holds a texture beside its pixels too, twice that. They keep to the passing
+  // budget, and the label, settled, is still there when it comes back.
+  for (const double scale : {1.0, 0.5}) {
+    SCOPED_TRACE(scale);
+    const std::string label = "LOVE TEST " + std::to_string(scale);
+    for (int i = 0; i < 40; ++i)
+      draw([&](Canvas& c) {
+        c.rect(i, 0, i + 1, 1, c_white, 1);  // each frame differs, so each is rendered
+        c.set_font(name_font);
+        c.text(0, 300, label);
+      });
+    const RenderStats before = stats();
+    const double line_h = host.host->metrics().line_height(name_font);
+    std::uint64_t most = 0, widest = 0;
+    for (int i = 0; i < 100; ++i) {
+      const std::string line = std::to_string(i) + std::string(30, scale < 1 ? 'W' : 'M');
+      draw([&](Canvas& c) {
+        c.set_font(name_font);
+        c.text_transformed(0, 100, line, scale, scale, 0);
+      });
+      most = std::max(most, stats().text_bytes);
+      const double w = host.host->metrics().text_width(name_font, line);
+      widest = std::max(widest, static_cast<std::uint64_t>(4 * 2 * (w + 1) * (line_h + 1)));
+    }
+    EXPECT_EQ(stats().text_renders - before.text_renders, 100u);
+    ASSERT_GT(widest * 100, 2 * text_cache_bytes);
+    // The label, the budget and the newest line, pixels and texture.
+    EXPECT_LE(most, before.text_bytes + text_passing_bytes + widest);
+    // The newest line is drawn.
+    const SurfacePixels p = pixels();
+    bool ink = false;
+    for (int y = 100; y < 140 && !ink; ++y)
+      for (int x = 0; x < 400 && !ink; ++x) ink = green_of(p.at(x, y)) < 128;
+    EXPECT_TRUE(ink);
+    // The label again, not rendered again.
+    const std::uint64_t renders = stats().text_renders;
     draw([&](Canvas& c) {
       c.set_font(name_font);
-      c.text(0, 100, std::to_string(i) + std::string(30, 'M'));
+      c.text(0, 300, label);
     });
-    most = std::max(most, stats().text_bytes);
+    EXPECT_EQ(stats().text_renders, renders);
   }
-  EXPECT_EQ(stats().text_renders, 300u);
-  EXPECT_GT(most, 0u);
-  EXPECT_LE(most, text_cache_bytes);
-  // The newest line is drawn.
-  const SurfacePixels p = pixels();
-  bool ink = false;
-  for (int x = 0; x < 400 && !ink; ++x) ink = green_of(p.at(x, 120)) < 128;
-  EXPECT_TRUE(ink);
+}
+
+// A line drawn at its own size holds its pixels; drawn shrunk it also holds the texture the
+// shrunk copy is made from, which the cache counts as a second copy.
+TEST_F(FrameCost, ALineDrawnShrunkCountsItsTextureBesideItsPixels) {
+  // Each frame draws it elsewhere, so that each is rendered.
+  auto line = [&](double scale, double y) {
+    draw([&](Canvas& c) {
+      c.set_font(name_font);
+      c.text_transformed(0, y, "ROMEO AND JULIET", scale, scale, 0);
+    });
+    return stats().text_bytes;
+  };
+  const std::uint64_t plain = line(1, 100);
+  ASSERT_GT(plain, 0u);
+  EXPECT_EQ(line(1, 150), plain);
+  // The texture is made as the shrunk copy is drawn, and counted from the next frame on.
+  line(0.5, 100);
+  EXPECT_EQ(line(0.5, 150), 2 * plain);
+  EXPECT_EQ(stats().text_renders, 1u);
 }
 
 TEST_F(FrameCost, ATurnedSpriteDrawsFromATexturePerDegree) {

@@ -45,7 +45,7 @@ struct RenderCounters {
   std::uint64_t art_rasterised = 0;  // sprite textures made from their SVG
   std::uint64_t clears = 0;          // frames that began by clearing the surface
   std::uint64_t opaque_copies = 0;   // sprite copies without blending
-  std::uint64_t text_bytes = 0;      // pixels the text cache holds now, in bytes
+  std::uint64_t text_bytes = 0;      // pixels and textures the text cache holds, in bytes
   std::uint64_t scaled_copies = 0;   // copies whose destination size is not their source's
   std::uint64_t turned_made = 0;     // turned textures made (one per sprite, size, degree)
   std::uint64_t partial_frames = 0;  // frames drawn again only where they changed

@@ -68,11 +68,14 @@ struct SdlHostOptions {
   std::function<void(const std::string&)> log;
 };
 
-// The text cache's cap: four screens' worth of pixels of an 800 x 1422 surface at 4 bytes a pixel
-// is 18 MB; the texts of a screen take a small part of one screen, so 16 MiB keeps every line
-// of several screens (a language switch's round) while a flood of distinct lines (a long name
-// typed) cannot grow it.
-inline constexpr std::uint64_t text_cache_bytes = 16u << 20;
+// The text cache's cap, pixels and textures together: an 800 x 1422 surface at 4 bytes a pixel
+// is 4.5 MB, and the texts of a screen take a small part of one (a round of the language switch
+// holds under 1 MB), so 8 MiB keeps every line of several screens.
+inline constexpr std::uint64_t text_cache_bytes = 8u << 20;
+// Of it, what the lines shown only in passing may hold besides those in use (a long name typed
+// renders a new line of up to a surface's width for every letter, drawn once): some ten of
+// them, where filling the cap with them made a third of the app's peak.
+inline constexpr std::uint64_t text_passing_bytes = 2u << 20;
 
 // What the renderer has done so far, for tests and the benchmark.
 struct RenderStats {
@@ -83,7 +86,7 @@ struct RenderStats {
   std::uint64_t art_made_ahead = 0;  // of those, rasters a worker made ahead of need
   std::uint64_t presents = 0;        // frames rendered (and, in a window, shown)
   std::uint64_t unchanged = 0;       // frames equal to the one before: neither rendered nor shown
-  std::uint64_t text_bytes = 0;      // pixels held by the text cache now, in bytes
+  std::uint64_t text_bytes = 0;      // pixels and textures the text cache holds, in bytes
   std::uint64_t scaled_copies = 0;   // copies whose destination size is not their source's
   std::uint64_t turned_made = 0;     // textures of turned sprites made
   std::uint64_t partial_frames = 0;  // frames drawn again only where they changed

@@ -37,6 +37,10 @@ struct Tex {
   bool pinned = false;   // the plain size of a sprite frame: kept
   float cx = 0, cy = 0;  // a turned texture: where the turning centre lies in it
   std::uint64_t bytes() const { return 4ull * static_cast<std::uint64_t>(w) * h; }
+  // What it holds: its pixels (or blocks, counted whole) and its texture, each a copy.
+  std::uint64_t held_bytes() const {
+    return bytes() * ((pixels || !tiles.empty() ? 1u : 0u) + (texture ? 1u : 0u));
+  }
 };
 
 void set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_BlendMode blend);

@@ -13,65 +13,52 @@ namespace {
 
 // At most this many lines are kept.
 constexpr std::size_t max_text_lines = 512;
+// A line in use over this many frames (half a second of drawing) is settled, not passing.
+constexpr std::uint64_t settle_frames = 30;
 // A line wider than the surface by more than this many pixels is rendered only for the part on
 // the surface, with this margin of pixels on either side.
 constexpr double piece_margin = 64;
 
 }  // namespace
 
-TextCache::~TextCache() {
-  for (auto& [k, t] : lines_) release(t);
-}
+TextCache::TextCache(SdlFonts& fonts, TexMaker& maker, const std::uint64_t& frame,
+                     std::uint64_t& renders, std::uint64_t& bytes)
+    : fonts_(fonts),
+      maker_(maker),
+      frame_(frame),
+      renders_(renders),
+      bytes_(bytes),
+      lines_(
+          {text_cache_bytes, max_text_lines, text_passing_bytes, settle_frames},
+          [](const Tex& t) { return t.held_bytes(); }, [](Tex& t) { release(t); }) {}
 
 Tex* TextCache::line(FontId font, Colour colour, const std::string& text) {
   auto key = std::make_tuple(font, colour, text);
-  auto it = lines_.find(key);
-  if (it == lines_.end()) {
-    Tex t;
+  Tex* t = lines_.use(key, frame_);
+  if (!t) {
+    Tex rendered;
     const SDL_Color sdl_colour{static_cast<Uint8>(colour_red(colour)),
                                static_cast<Uint8>(colour_green(colour)),
                                static_cast<Uint8>(colour_blue(colour)), 255};
     if (SDL_Surface* s = fonts_.render_line(font, text, sdl_colour)) {
       ++renders_;
-      trim(4ull * static_cast<std::uint64_t>(s->w) * s->h);
-      t = maker_.adopt(s);
+      rendered = maker_.adopt(s);
     }
-    bytes_ += t.bytes();
-    it = lines_.emplace(std::move(key), t).first;
+    t = &lines_.add(std::move(key), rendered, frame_);
   }
-  Tex& t = it->second;
-  t.last_used = frame_;
-  return t.ok() ? &t : nullptr;
+  bytes_ = lines_.bytes();
+  return t->ok() ? t : nullptr;
 }
 
 void TextCache::keep(FontId font, Colour colour, const std::string& text) {
-  if (auto it = lines_.find(std::make_tuple(font, colour, text)); it != lines_.end())
-    it->second.last_used = frame_;
+  lines_.use(std::make_tuple(font, colour, text), frame_);
+  bytes_ = lines_.bytes();
 }
 
 void TextCache::sweep(std::uint64_t unused) {
-  for (auto it = lines_.begin(); it != lines_.end();) {
-    if (frame_ - it->second.last_used > unused) {
-      bytes_ -= it->second.bytes();
-      release(it->second);
-      it = lines_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  lines_.sweep(unused, frame_);
+  bytes_ = lines_.bytes();
   pieces_.clear();
-}
-
-void TextCache::trim(std::uint64_t room) {
-  // Least recently used lines go first, until the new line fits under the cap and the count.
-  while (!lines_.empty() && (bytes_ + room > text_cache_bytes || lines_.size() >= max_text_lines)) {
-    auto oldest = lines_.begin();
-    for (auto it = lines_.begin(); it != lines_.end(); ++it)
-      if (it->second.last_used < oldest->second.last_used) oldest = it;
-    bytes_ -= oldest->second.bytes();
-    release(oldest->second);
-    lines_.erase(oldest);
-  }
 }
 
 TextCache::Piece TextCache::visible_piece(FontId font, const std::string& line, double lx,

@@ -1,7 +1,9 @@
 // Rendered lines of text: one picture per line, by text, font and colour, rendered by the font
-// engine on first use and kept within a byte cap (text_cache_bytes) and a count, the least
-// recently used going first; a line far wider than the surface is rendered only for its part
-// on the surface. Internal to the SDL host's renderer.
+// engine on first use and kept as KeptLines keeps them (kept_lines.hpp): within a byte cap
+// (text_cache_bytes) and a count, with the lines shown only in passing (a long name typed)
+// bound on their own (text_passing_bytes); a line far wider than the surface is rendered only
+// for its part on the surface. A line drawn scaled or turned holds a texture beside its
+// pixels, and both count. Internal to the SDL host's renderer.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +15,7 @@
 #include <utility>
 
 #include "platform/canvas.hpp"
+#include "platform/sdl/kept_lines.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
 #include "platform/sdl/tex.hpp"
 
@@ -21,11 +24,10 @@ namespace heartfill::sdl {
 class TextCache {
  public:
   // `frame` is the renderer's frame count; `renders` counts the lines the font engine rendered
-  // and `bytes` holds the pixels kept, in bytes.
+  // and `bytes` holds what the lines keep (pixels and textures), in bytes, as last counted (a
+  // line's texture counts from its next use on).
   TextCache(SdlFonts& fonts, TexMaker& maker, const std::uint64_t& frame, std::uint64_t& renders,
-            std::uint64_t& bytes)
-      : fonts_(fonts), maker_(maker), frame_(frame), renders_(renders), bytes_(bytes) {}
-  ~TextCache();
+            std::uint64_t& bytes);
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
@@ -51,16 +53,14 @@ class TextCache {
   void sweep(std::uint64_t unused);
 
  private:
-  // Least recently used lines go first, until one of `room` bytes fits under the cap and the
-  // count.
-  void trim(std::uint64_t room);
-
   SdlFonts& fonts_;
   TexMaker& maker_;
   const std::uint64_t& frame_;
   std::uint64_t& renders_;
   std::uint64_t& bytes_;
-  std::map<std::tuple<FontId, Colour, std::string>, Tex> lines_;
+  // A line that could not be rendered is kept too (holding nothing), so that it is not tried
+  // again every frame.
+  KeptLines<std::tuple<FontId, Colour, std::string>, Tex> lines_;
   // The piece of the last over-wide line drawn, by (font, line), with the x it was drawn at.
   std::map<std::pair<FontId, std::string>, std::pair<double, Piece>> pieces_;
 };
