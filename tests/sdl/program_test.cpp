@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -356,27 +359,28 @@ TEST_F(Program, AScriptDrivesTheAppInAWindow) {
   EXPECT_GT(png.size(), 10000u);  // a drawn screen, not a blank one
 }
 
-// A window that SDL's software renderer would draw is drawn by the host on a surface of its own
-// and sent to the display only where frames change: over the main screen's first steps (the
-// pop-in, the wobbling share button), a question opened and answered and the window resized to
-// another shape, what the window shows is at every step the whole surface scaled into it, while
-// far fewer pixels are sent than a whole window a frame. Run in a child process (the X libraries'
-// own allocations are not ours to check for leaks), which reports its figures through a pipe.
-TEST(WindowSentWhereItChanged, ShowsTheWholeSurfaceScaledAtEveryStep) {
-  const std::string xvfb = find_xvfb();
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  Xvfb server(xvfb);
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  TempDir storage("window-blit");
+// Runs `body` in a child process (the X libraries' own allocations are not ours to check for
+// leaks) on a host whose window opens on `server`'s display, the app started on it; what `body`
+// returns comes back through a pipe. `software`: SDL's software renderer asked for through the
+// environment; otherwise SDL's renderer is left to the host and SDL to choose. Nothing when
+// the window did not open.
+std::optional<std::string> in_window(const Xvfb& server, bool software,
+                                     const std::function<std::string(SdlHost&, Runtime&)>& body) {
+  TempDir storage("window");
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  if (::pipe(fds) != 0) return std::nullopt;
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return std::nullopt;
   if (child == 0) {
     ::close(fds[0]);
     ::setenv("DISPLAY", server.display().c_str(), 1);
-    ::setenv("SDL_RENDER_DRIVER", "software", 1);
-    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    for (const char* v : {"SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION",
+                          "LIBGL_ALWAYS_SOFTWARE", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+      ::unsetenv(v);
+    if (software) {
+      ::setenv("SDL_RENDER_DRIVER", "software", 1);
+      ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    }
     SdlHostOptions o;
     o.display = Size{720, 1280};
     o.assets_dir = HEARTFILL_ASSETS;
@@ -385,81 +389,132 @@ TEST(WindowSentWhereItChanged, ShowsTheWholeSurfaceScaledAtEveryStep) {
     o.log = [](const std::string&) {};
     std::string error;
     std::unique_ptr<SdlHost> host = SdlHost::create(o, error);
-    long long steps = 0, compared = 0, differing = -1, width = 0, height = 0, resized_to = 0,
-              wide_steps = 0;
-    if (host) {
-      differing = 0;
+    if (!host) ::_exit(1);
+    std::string report;
+    {
       Runtime rt(*host, load_sprites(HEARTFILL_ASSETS), make_rooms(), make_app_state());
       host->attach(rt);
       rt.seed(1);
       rt.start();
-      for (; steps < 180; ++steps) {
-        if (steps == 90) host->ask_question("Rate us?");
-        if (steps == 120) host->panels().answer_question(false, host->metrics());
-        // The window made wider than the surface's shape, with bars at its sides: the window
-        // is written whole at its new size.
-        if (steps == 150) {
-          if (SDL_Window* w = SDL_GetWindowFromID(1)) SDL_SetWindowSize(w, 900, 1000);
-          resized_to = 900;
-        }
-        rt.step();
-        const std::optional<SurfacePixels> shown = host->window_pixels();
-        const std::optional<SurfacePixels> drawn = host->pixels();
-        if (!shown || !drawn) continue;
-        width = shown->width, height = shown->height;
-        wide_steps += resized_to > 0 && width == resized_to;
-        // The whole surface scaled into a window of that size at once.
-        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint32_t*>(drawn->argb.data()), drawn->width, drawn->height, 32,
-            4 * drawn->width, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, shown->width, shown->height, 32,
-                                                         SDL_PIXELFORMAT_ARGB8888);
-        sdl::WindowBlit whole;
-        whole.show(from, to,
-                   fit_surface(Size{double(shown->width), double(shown->height)},
-                               Size{double(drawn->width), double(drawn->height)}),
-                   {}, true);
-        const SurfacePixels expected = [&] {
-          SurfacePixels p;
-          p.width = to->w;
-          p.height = to->h;
-          for (int y = 0; y < to->h; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(
-                static_cast<const std::uint8_t*>(to->pixels) + y * to->pitch);
-            p.argb.insert(p.argb.end(), row, row + to->w);
-          }
-          return p;
-        }();
-        SDL_FreeSurface(to);
-        SDL_FreeSurface(from);
-        differing += expected.argb != shown->argb;
-        ++compared;
-      }
-      const RenderStats st = host->render_stats();
-      const std::string figures =
-          std::to_string(compared) + " " + std::to_string(differing) + " " +
-          std::to_string(wide_steps) + " " + std::to_string(st.window_pixels_sent) + " " +
-          std::to_string(static_cast<long long>(st.presents) * width * height) + "\n";
-      if (::write(fds[1], figures.data(), figures.size()) < 0) ::_exit(2);
+      report = body(*host, rt);
     }
-    ::_exit(host ? 0 : 1);
+    if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(2);
+    ::_exit(0);
   }
   ::close(fds[1]);
-  std::string figures;
+  std::string report;
   char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) figures.append(buffer, n);
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
   ::close(fds[0]);
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window did not open";
-  std::istringstream in(figures);
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  return report;
+}
+
+// A window that SDL's software renderer would draw is drawn by the host on a surface of its own
+// and sent to the display only where frames change: over the main screen's first steps (the
+// pop-in, the wobbling share button), a question opened and answered and the window resized to
+// another shape, what the window shows is at every step the whole surface scaled into it, while
+// far fewer pixels are sent than a whole window a frame.
+TEST(WindowSentWhereItChanged, ShowsTheWholeSurfaceScaledAtEveryStep) {
+  const std::string xvfb = find_xvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server(xvfb);
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const std::optional<std::string> figures =
+      in_window(server, true, [](SdlHost& host, Runtime& rt) {
+        long long compared = 0, differing = 0, width = 0, height = 0, resized_to = 0,
+                  wide_steps = 0;
+        for (int steps = 0; steps < 180; ++steps) {
+          if (steps == 90) host.ask_question("Rate us?");
+          if (steps == 120) host.panels().answer_question(false, host.metrics());
+          // The window made wider than the surface's shape, with bars at its sides: the window
+          // is written whole at its new size.
+          if (steps == 150) {
+            if (SDL_Window* w = SDL_GetWindowFromID(1)) SDL_SetWindowSize(w, 900, 1000);
+            resized_to = 900;
+          }
+          rt.step();
+          const std::optional<SurfacePixels> shown = host.window_pixels();
+          const std::optional<SurfacePixels> drawn = host.pixels();
+          if (!shown || !drawn) continue;
+          width = shown->width, height = shown->height;
+          wide_steps += resized_to > 0 && width == resized_to;
+          // The whole surface scaled into a window of that size at once.
+          SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+              const_cast<std::uint32_t*>(drawn->argb.data()), drawn->width, drawn->height, 32,
+              4 * drawn->width, SDL_PIXELFORMAT_ARGB8888);
+          SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, shown->width, shown->height, 32,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+          sdl::WindowBlit whole;
+          whole.show(from, to,
+                     fit_surface(Size{double(shown->width), double(shown->height)},
+                                 Size{double(drawn->width), double(drawn->height)}),
+                     {}, true);
+          const SurfacePixels expected = [&] {
+            SurfacePixels p;
+            p.width = to->w;
+            p.height = to->h;
+            for (int y = 0; y < to->h; ++y) {
+              const auto* row = reinterpret_cast<const std::uint32_t*>(
+                  static_cast<const std::uint8_t*>(to->pixels) + y * to->pitch);
+              p.argb.insert(p.argb.end(), row, row + to->w);
+            }
+            return p;
+          }();
+          SDL_FreeSurface(to);
+          SDL_FreeSurface(from);
+          differing += expected.argb != shown->argb;
+          ++compared;
+        }
+        const RenderStats st = host.render_stats();
+        return std::to_string(compared) + " " + std::to_string(differing) + " " +
+               std::to_string(wide_steps) + " " + std::to_string(st.window_pixels_sent) + " " +
+               std::to_string(static_cast<long long>(st.presents) * width * height) + "\n";
+      });
+  ASSERT_TRUE(figures) << "the window did not open";
+  std::istringstream in(*figures);
   long long compared = 0, differing = 0, wide_steps = 0, sent = 0, whole_windows = 0;
-  ASSERT_TRUE(in >> compared >> differing >> wide_steps >> sent >> whole_windows) << figures;
+  ASSERT_TRUE(in >> compared >> differing >> wide_steps >> sent >> whole_windows) << *figures;
   EXPECT_GT(compared, 150);
   EXPECT_GT(wide_steps, 10);
   EXPECT_EQ(differing, 0) << "of " << compared << " steps";
   EXPECT_GT(sent, 0);
   EXPECT_LT(sent * 3, whole_windows);
+}
+
+// On a virtual display, whose GL can only rasterise on the CPU, the host draws the window
+// itself from the start with SDL's renderer left to choose: no GL renderer is made to be
+// dropped, so no GL driver is loaded, which would stay mapped with its threads for the rest of
+// the run.
+TEST(WindowOnAVirtualDisplay, IsDrawnByTheHostWithoutLoadingAGlDriver) {
+  const std::string xvfb = find_xvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server(xvfb);
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const std::optional<std::string> report =
+      in_window(server, false, [](SdlHost& host, Runtime& rt) {
+        for (int i = 0; i < 30; ++i) rt.step();
+        std::string r = std::to_string(host.render_stats().window_pixels_sent) + "\n";
+        // The GL drivers' files the process has mapped, each once.
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);) {
+          const std::string file = line.substr(std::min(line.size(), line.rfind(' ') + 1));
+          for (const char* driver : {"_dri.so", "libLLVM", "libGLX_mesa", "libnvidia-glcore"})
+            if (file.find(driver) != std::string::npos && r.find(file) == std::string::npos)
+              r += file + "\n";
+        }
+        return r;
+      });
+  ASSERT_TRUE(report) << "the window did not open";
+  std::istringstream in(*report);
+  long long sent = 0;
+  ASSERT_TRUE(in >> sent) << *report;
+  EXPECT_GT(sent, 0) << "the host did not draw the window itself";
+  std::string mapped, file;
+  while (in >> file) mapped += " " + file;
+  EXPECT_EQ(mapped, "") << "GL driver files mapped";
 }
 
 // --frame-times in a window: a line a step of the script, each step's cost with its present

@@ -80,7 +80,7 @@ bool AppWindow::open(const std::optional<Size>& display, Size& reported, SDL_Ren
   // shows nothing new can skip presenting without the loop losing its pace.
   // Where the GL is known to rasterise on the CPU, SDL's software renderer from the start: the
   // host then draws the window itself (below).
-  if (!gl_known_on_cpu())
+  if (!gl_known_on_cpu(window_))
     renderer =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -23,7 +23,7 @@ EM_JS(int, hf_page_gl_on_cpu, (), {
 
 namespace heartfill::sdl {
 
-bool gl_known_on_cpu() {
+bool gl_known_on_cpu(SDL_Window*) {
   return hf_page_gl_on_cpu() != 0;
 }
 
