@@ -374,9 +374,10 @@ TEST_F(FrameCost, AMirroredSpriteIsDrawnAgainOnlyAroundAChangeOverIt) {
 
 // A half-transparent fill over the whole screen (the house advert's dimming) with a picture
 // growing over it: the screen beneath is kept apart and drawn again only where it changes, and
-// every step shows what it shows drawn whole. Step by step: the dim comes (the screen beneath
-// unchanged), deepens while a sprite turns beneath it and the picture over it grows, holds,
-// has the sprite turn once more under the edge of the (scaled) picture, and goes.
+// every step shows what it shows drawn whole. Step by step: the dim comes (drawn whole, as the
+// pixels to keep it in are made ready; kept from the next step), deepens while a sprite turns
+// beneath it and the picture over it grows, holds, has the sprite turn once more under the
+// edge of the (scaled) picture, and goes.
 TEST_F(FrameCost, TheScreenBeneathADimIsKeptAndMatchesTheWholeFrame) {
   struct Step {
     double dim;        // the fill's alpha; 0: none
@@ -385,7 +386,7 @@ TEST_F(FrameCost, TheScreenBeneathADimIsKeptAndMatchesTheWholeFrame) {
     bool layer_drawn;  // whether the screen beneath is drawn again (the far opaque copy)
   };
   const Step steps[] = {
-      {0, 0, 0, true},       {0.1, 0, 0.4, false},  {0.2, 7, 0.5, false},  {0.3, 14, 0.6, false},
+      {0, 0, 0, true},       {0.1, 0, 0.4, true},   {0.2, 7, 0.5, true},   {0.3, 14, 0.6, false},
       {0.4, 21, 0.7, false}, {0.5, 21, 0.8, false}, {0.5, 21, 0.9, false}, {0.5, 28, 0.9, false},
       {0.5, 28, 0.9, false}, {0, 28, 0, true},
   };
@@ -396,7 +397,7 @@ TEST_F(FrameCost, TheScreenBeneathADimIsKeptAndMatchesTheWholeFrame) {
     const Step& st = steps[i];
     list.commands.clear();
     Canvas c(list, sprites, host.host->metrics());
-    c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
+    c.rect(0, 0, 800, 590, make_colour(0, 255, 0), 1);  // a black band below
     c.sprite(halves, 0, 20, 540, 1, 1, 0, c_white, 1);  // opaque, far from every change
     c.sprite(dots, 0, 120, 40, 0.5, 0.5, 0, c_white, 1);
     c.set_font(name_font);

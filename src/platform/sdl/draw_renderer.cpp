@@ -5,7 +5,6 @@
 #include <cstring>
 #include <numbers>
 #include <span>
-#include <utility>
 
 #include "platform/sdl/damage.hpp"
 
@@ -49,9 +48,7 @@ DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, ArtRasters& 
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-DrawRenderer::~DrawRenderer() {
-  SDL_FreeSurface(beneath_);
-}
+DrawRenderer::~DrawRenderer() = default;
 
 bool DrawRenderer::set_picture(SpriteId id, SDL_Surface* surface) {
   return pictures_.set(id, surface);
@@ -290,31 +287,20 @@ std::size_t DrawRenderer::veil_of(const std::vector<DrawCmd>& now) const {
   return now.size();
 }
 
-bool DrawRenderer::update_beneath(std::size_t veil, bool whole, Ground ground,
-                                  const std::vector<DrawCmd>& was, AreaSet& areas) {
+bool DrawRenderer::update_beneath(std::size_t veil, bool whole, Ground ground, AreaSet& areas) {
   SDL_Surface* target = maker_.direct_target();
   const SDL_Rect port = painter_.clip;
+  // The second frame under a veil waits for the pixels the first began to make ready.
+  SDL_Surface* pixels = beneath_pixels_.surface(target->w, target->h, target_veiled_);
+  if (pixels != beneath_) beneath_kept_ = false;
+  beneath_ = pixels;
+  if (!beneath_) return false;
   std::vector<DrawCmd> layer(drawn_.begin(), drawn_.begin() + static_cast<std::ptrdiff_t>(veil));
-  const bool kept = beneath_ && beneath_->w == target->w && beneath_->h == target->h;
-  if (!kept) {
-    SDL_FreeSurface(beneath_);
-    beneath_drawn_.clear();
-    beneath_ =
-        SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!beneath_) return false;
-  }
-  std::vector<PixelRect> changed;
-  if (whole) {
-    changed.push_back(PixelRect{port.x, port.y, port.w, port.h});
-  } else if (kept) {
-    changed = frame_damage(beneath_drawn_, layer, damage_rules());
-  } else {
-    // The veil is new: the target shows `was`, which is the layer but where they differ.
-    SDL_RenderFlush(renderer_);
-    copy_pixels(target, beneath_, SDL_Rect{0, 0, target->w, target->h});
-    changed = frame_damage(was, layer, damage_rules());
-  }
+  const std::vector<PixelRect> changed =
+      whole || !beneath_kept_ ? std::vector<PixelRect>{{port.x, port.y, port.w, port.h}}
+                              : frame_damage(beneath_drawn_, layer, damage_rules());
   beneath_drawn_ = std::move(layer);
+  beneath_kept_ = true;
   for (const PixelRect& a : changed) {
     const SDL_Rect r{a.x, a.y, a.w, a.h};
     SDL_Rect area;
@@ -340,7 +326,7 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
   std::vector<PixelRect> areas = whole ? std::vector<PixelRect>{{port.x, port.y, port.w, port.h}}
                                        : frame_damage(drawn_, now, damage_rules());
   std::size_t veil = veil_of(now);
-  const std::vector<DrawCmd> was = std::exchange(drawn_, std::move(now));
+  drawn_ = std::move(now);
   drawn_transform_ = list.transform;
   whole_ = false;
   const Ground ground =
@@ -352,16 +338,21 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
     // are then drawn again wherever that changed too, and over every command the areas cut.
     AreaSet all;
     for (const PixelRect& a : areas) all.add(a);
-    if (update_beneath(veil, whole, ground, was, all)) {
+    if (update_beneath(veil, whole, ground, all)) {
       take_in_cut(all, std::span(drawn_).subspan(veil + 1), damage_rules());
       areas = all.areas();
+      target_veiled_ = false;
     } else {
+      // Drawn the plain way until the pixels are there: the target then shows the veil.
       veil = drawn_.size();
+      target_veiled_ = true;
     }
-  } else if (beneath_) {
-    SDL_FreeSurface(beneath_);
+  } else {
+    beneath_pixels_.release();
     beneath_ = nullptr;
+    beneath_kept_ = false;
     beneath_drawn_.clear();
+    target_veiled_ = false;
   }
   const bool veiled = veil < drawn_.size();
   if (!whole && !areas.empty()) ++counters_.partial_frames;

@@ -31,6 +31,7 @@
 #include "platform/sdl/damage.hpp"
 #include "platform/sdl/painter.hpp"
 #include "platform/sdl/picture_cache.hpp"
+#include "platform/sdl/pixels_ahead.hpp"
 #include "platform/sdl/rounded_shapes.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
 #include "platform/sdl/tex.hpp"
@@ -112,11 +113,10 @@ class DrawRenderer {
   // screen under an advert), when the renderer draws from pixels; now.size() when there is none.
   std::size_t veil_of(const std::vector<DrawCmd>& now) const;
   // With a veil at drawn_[veil]: draws what lies beneath it again where that changed since it
-  // was kept (all of it when `whole`; where it differs from `was`, the list the target shows,
-  // when the veil is new), keeps those pixels in beneath_ and adds the areas drawn to `areas`.
-  // False when there is no surface to keep them in.
-  bool update_beneath(std::size_t veil, bool whole, Ground ground, const std::vector<DrawCmd>& was,
-                      AreaSet& areas);
+  // was kept (all of it when `whole` or not kept yet), keeps those pixels in beneath_ and adds
+  // the areas drawn to `areas`. False while there are no pixels to keep them in (the first
+  // frame under a veil, where the host has threads, starts making them ready).
+  bool update_beneath(std::size_t veil, bool whole, Ground ground, AreaSet& areas);
   void draw(const DrawCmd& c);
   void draw_sprite(const DrawCmd& c);
   void draw_part(const DrawCmd& c);
@@ -146,12 +146,16 @@ class DrawRenderer {
   ViewTransform drawn_transform_;
   bool whole_ = true;
   std::vector<SDL_Rect> last_areas_;
-  // Under a veil, what lies beneath it: its pixels (the target's size) and the commands they
-  // show, so that a frame whose veil or whatever lies over it changes (the advert growing in)
-  // blends the veil over these again instead of drawing the screen beneath anew. Kept while
-  // frames have a veil.
+  // Under a veil, what lies beneath it: its pixels (the target's size, over beneath_pixels_)
+  // and, once kept, the commands they show, so that a frame whose veil or whatever lies over it
+  // changes (the advert growing in) blends the veil over these again instead of drawing the
+  // screen beneath anew. Kept while frames have a veil. target_veiled_: the last frame had a
+  // veil and was drawn the plain way.
+  PixelsAhead beneath_pixels_;
   SDL_Surface* beneath_ = nullptr;
+  bool beneath_kept_ = false;
   std::vector<DrawCmd> beneath_drawn_;
+  bool target_veiled_ = false;
 };
 
 }  // namespace heartfill::sdl
