@@ -1,42 +1,36 @@
 #include "platform/sdl/picture_decoder.hpp"
 
 #include <SDL.h>
-#include <png.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/sdl/host_threads.hpp"
 
 namespace heartfill::sdl {
 
-PictureDecoder::Done decode_png(SpriteId into, const std::string& png) {
+namespace {
+
+// Without threads, take() reads bands of this many rows until this much of its call has passed
+// (a band at least): a large picture's decoding goes over frames, a small part of each.
+constexpr int rows_a_look = 16;
+constexpr double decode_within_seconds = 0.003;
+
+// A finished reader's picture as the host takes it, scaled down where it is over the largest
+// side.
+PictureDecoder::Done picture_of(SpriteId into, PngDecoder& reader) {
   PictureDecoder::Done d;
   d.into = into;
-  // libpng's reader alone: outside data never reaches a format-guessing loader. Its simplified
-  // interface keeps its warnings and errors in `image.message` and writes none to standard
-  // error; the host logs them.
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-    d.error = std::string("the PNG cannot be decoded: ") + image.message;
+  d.warning = reader.warning();
+  if (reader.failure()) {
+    d.error = *reader.failure();
     return d;
   }
-  // ARGB8888 as its bytes lie in memory: blue, green, red, alpha on a little-endian machine.
-  image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-  SDL_Surface* argb =
-      SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
-                                     static_cast<int>(image.height), 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* argb = reader.take_surface();
   if (!argb) {
-    png_image_free(&image);
-    d.error = "no memory for the picture";
+    d.error = "the PNG cannot be decoded";
     return d;
   }
-  if (!png_image_finish_read(&image, nullptr, argb->pixels, argb->pitch, nullptr)) {
-    SDL_FreeSurface(argb);
-    d.error = std::string("the PNG cannot be decoded: ") + image.message;
-    return d;
-  }
-  if (image.warning_or_error & PNG_IMAGE_WARNING) d.warning = image.message;
   d.width = argb->w;
   d.height = argb->h;
   const int side = std::max(argb->w, argb->h);
@@ -57,6 +51,14 @@ PictureDecoder::Done decode_png(SpriteId into, const std::string& png) {
   return d;
 }
 
+}  // namespace
+
+PictureDecoder::Done decode_png(SpriteId into, const std::string& png) {
+  PngDecoder reader(png);
+  reader.decode(std::numeric_limits<int>::max());
+  return picture_of(into, reader);
+}
+
 PictureDecoder::~PictureDecoder() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -71,13 +73,13 @@ PictureDecoder::~PictureDecoder() {
 
 void PictureDecoder::submit(int ticket, SpriteId into, std::string png) {
   if constexpr (!host_threads) {
-    jobs_.push_back({ticket, into, std::move(png)});
+    jobs_.push_back({ticket, into, std::move(png), nullptr});
     return;
   }
   if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back({ticket, into, std::move(png)});
+    jobs_.push_back({ticket, into, std::move(png), nullptr});
   }
   wake_.notify_one();
 }
@@ -85,12 +87,23 @@ void PictureDecoder::submit(int ticket, SpriteId into, std::string png) {
 std::vector<PictureDecoder::Done> PictureDecoder::take() {
   std::vector<Done> out;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!host_threads && !jobs_.empty()) {
-    // No worker: one picture a call, on the frame loop.
-    Done d = decode_png(jobs_.front().into, jobs_.front().png);
-    d.ticket = jobs_.front().ticket;
-    done_.push_back(std::move(d));
-    jobs_.pop_front();
+  if constexpr (!host_threads) {
+    // No worker: bands of rows on the frame loop, within the call's share.
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    for (bool first = true;
+         !jobs_.empty() &&
+         (first || static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency <
+                       decode_within_seconds);
+         first = false) {
+      Job& job = jobs_.front();
+      if (!job.reader) job.reader = std::make_unique<PngDecoder>(job.png);
+      if (!job.reader->decode(rows_a_look)) continue;
+      Done d = picture_of(job.into, *job.reader);
+      d.ticket = job.ticket;
+      done_.push_back(std::move(d));
+      jobs_.pop_front();
+    }
   }
   out.swap(done_);
   return out;

@@ -1,9 +1,11 @@
 // Decodes downloaded PNG pictures on a worker thread of its own, so that no frame waits while a
-// large picture inflates. Internal to the SDL host, which checks the bytes (signature and size
+// large picture inflates (without threads, on the frame loop a band of rows at a time:
+// png_decoder.hpp). Internal to the SDL host, which checks the bytes (signature and size
 // from the header) before it hands them over and takes the finished surfaces on its frame loop.
 //
 // Contract: submit() and take() are called from the frame loop only and never wait for a
-// decode (without threads, host_threads.hpp, take() decodes one queued picture itself); the worker
+// decode (without threads, host_threads.hpp, take() reads the queued pictures' rows itself for
+// a few milliseconds a call, a picture's rows over as many calls as they take); the worker
 // touches nothing but its job's bytes and the surface it makes. Surfaces that take() returns belong
 // to the caller; those never taken are freed with the decoder.
 #pragma once
@@ -11,12 +13,14 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/element.hpp"
+#include "platform/sdl/png_decoder.hpp"
 
 struct SDL_Surface;
 
@@ -57,6 +61,7 @@ class PictureDecoder {
     int ticket = 0;
     SpriteId into = no_sprite;
     std::string png;
+    std::unique_ptr<PngDecoder> reader;  // without threads, once begun (reads `png` in place)
   };
   void run();
 
@@ -70,8 +75,8 @@ class PictureDecoder {
 };
 
 // One job as the worker does it, at once: libpng's reader alone (never a format-guessing
-// loader), into an ARGB8888 surface; the reader's messages come back in `error` and `warning`
-// (none goes to standard error). The caller owns the surface.
+// loader, png_decoder.hpp), into an ARGB8888 surface; the reader's messages come back in
+// `error` and `warning` (none goes to standard error). The caller owns the surface.
 PictureDecoder::Done decode_png(SpriteId into, const std::string& png);
 
 }  // namespace heartfill::sdl
