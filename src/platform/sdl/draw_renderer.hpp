@@ -150,7 +150,14 @@ class DrawRenderer {
   // and, once kept, the commands they show, so that a frame whose veil or whatever lies over it
   // changes (the advert growing in) blends the veil over these again instead of drawing the
   // screen beneath anew. Kept while frames have a veil. target_veiled_: the last frame had a
-  // veil and was drawn the plain way.
+  // veil and was drawn the plain way. Frame by frame:
+  //   state    | frame                                             | next
+  //   none     | no veil                                           | none
+  //   none     | veil: drawn plain, the pixels begin to be made    | waiting
+  //            |   (without threads they are made at once: as waiting, below)
+  //   waiting  | veil: waits for the pixels, draws the layer whole | kept
+  //   kept     | veil: draws the layer where it changed            | kept
+  //   any      | no veil: the pixels are let go                    | none
   PixelsAhead beneath_pixels_;
   SDL_Surface* beneath_ = nullptr;
   bool beneath_kept_ = false;
