@@ -82,10 +82,38 @@ std::vector<SDL_Rect> WindowBlit::show(SDL_Surface* from, SDL_Surface* to, const
   return written;
 }
 
+std::optional<std::uint32_t> WindowBlit::one_colour(SDL_Surface* from, const SDL_Rect& dst) const {
+  // The surface pixels the window rectangle mixes: the taps run in order.
+  const int x0 = columns_[static_cast<std::size_t>(dst.x)].first;
+  const int x1 = columns_[static_cast<std::size_t>(dst.x + dst.w - 1)].second;
+  const int y0 = rows_[static_cast<std::size_t>(dst.y)].first;
+  const int y1 = rows_[static_cast<std::size_t>(dst.y + dst.h - 1)].second;
+  const auto* src = static_cast<const std::uint8_t*>(from->pixels);
+  const std::uint32_t first = reinterpret_cast<const std::uint32_t*>(src + y0 * from->pitch)[x0];
+  for (int y = y0; y <= y1; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(src + y * from->pitch);
+    // The row compared whole before it is judged: the compiler compares many pixels at once.
+    std::uint32_t differs = 0;
+    for (int x = x0; x <= x1; ++x) differs |= row[x] ^ first;
+    if (differs != 0) return std::nullopt;
+  }
+  return first;
+}
+
 void WindowBlit::scale(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& dst) const {
   if (dst.w <= 0 || dst.h <= 0) return;
   SDL_LockSurface(from);
   SDL_LockSurface(to);
+  // Where every pixel mixed is one colour, every mix is that colour (the weights of a mix add
+  // up to 256 on both axes): the rectangle is filled with it, as the mixing would write it.
+  // The start-up screen's black frames (the whole surface drawn and sent) cost a fill.
+  if (const std::optional<std::uint32_t> colour = one_colour(from, dst)) {
+    SDL_Rect area = dst;
+    SDL_FillRect(to, &area, *colour | 0xFF000000u);
+    SDL_UnlockSurface(to);
+    SDL_UnlockSurface(from);
+    return;
+  }
   const auto* src = static_cast<const std::uint8_t*>(from->pixels);
   auto* out = static_cast<std::uint8_t*>(to->pixels);
   for (int y = dst.y; y < dst.y + dst.h; ++y) {

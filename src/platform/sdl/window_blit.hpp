@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/surface_fit.hpp"
@@ -36,6 +38,8 @@ class WindowBlit {
     int first = 0, second = 0, weight = 0;
   };
   void scale(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& dst) const;
+  // The one colour of every surface pixel the window rectangle dst mixes, if they are one.
+  std::optional<std::uint32_t> one_colour(SDL_Surface* from, const SDL_Rect& dst) const;
 
   std::vector<Tap> columns_, rows_;
   int from_w_ = 0, from_h_ = 0, to_w_ = 0, to_h_ = 0;
