@@ -2,15 +2,12 @@
 
 #include <SDL_image.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "platform/sdl/heap_policy.hpp"
 #include "platform/sdl/host_threads.hpp"
 #include "platform/sdl/tex.hpp"
 
@@ -108,12 +105,6 @@ bool shows_any(const SDL_Surface* s, int x, int y, int w, int h) {
     if ((all >> 24) != 0) return true;
   }
   return false;
-}
-
-void trim_memory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
 }
 
 }  // namespace
@@ -430,7 +421,7 @@ void ArtRasters::work() {
         // allocator keeps a worker's freed memory in an arena of its own otherwise).
         if (busy_ == 0 && !trimmed_) {
           trimmed_ = true;
-          trim_memory();
+          give_back_free_memory();
         }
         work_.wait(lock);
       }

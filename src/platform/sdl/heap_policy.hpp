@@ -17,4 +17,8 @@ inline constexpr std::size_t large_block_bytes = 256 * 1024;
 // changes nothing; nothing is done where the allocator is not glibc's.
 void map_large_blocks();
 
+// The allocator's free memory (a worker thread's arena left behind a burst of work) goes back to
+// the system. Safe from any thread; nothing is done where the allocator is not glibc's.
+void give_back_free_memory();
+
 }  // namespace heartfill::sdl
