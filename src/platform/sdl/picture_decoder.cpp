@@ -12,9 +12,10 @@ namespace heartfill::sdl {
 namespace {
 
 // Without threads, take() reads bands of this many rows until this much of its call has passed
-// (a band at least): a large picture's decoding goes over frames, a small part of each.
+// (a band at least): a large picture's decoding goes over frames, a small part of each. A
+// scripted browser run calls it twice a frame (the step's readiness, then the delivery).
 constexpr int rows_a_look = 16;
-constexpr double decode_within_seconds = 0.003;
+constexpr double decode_within_seconds = 0.0015;
 
 // A finished reader's picture as the host takes it, scaled down where it is over the largest
 // side.
