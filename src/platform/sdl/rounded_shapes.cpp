@@ -69,6 +69,46 @@ RoundShape round_shape(double x1, double y1, double x2, double y2, double radius
   return shape;
 }
 
+// The shape's solid middle filled straight onto the w x h surface: two rectangles crossing, each
+// a pixel and more inside the inner outline's straight sides (see round_shape), where every
+// triangle written would leave the colour itself. Returns the rest of the surface as the
+// rectangles the triangles are still written within: the whole surface when the corners leave
+// no such cross. Writing the triangles clipped leaves each pixel within the clip as written
+// whole, and the solid fan's wide triangles are what makes a large shape slow to write.
+std::vector<SDL_Rect> solid_cross(double x1, double y1, double x2, double y2, double radius,
+                                  double soft, int w, int h, SDL_Surface* surface,
+                                  SDL_Color colour) {
+  const double band = std::max(soft, 1.0);
+  const double corner = std::clamp(std::max(radius, band / 2), 0.0, std::min(x2 - x1, y2 - y1) / 2);
+  const double side = corner - std::max(0.0, corner - band / 2);  // straight sides' inset
+  const auto up = [](double v) { return static_cast<int>(std::ceil(v)); };
+  const auto down = [](double v) { return static_cast<int>(std::floor(v)); };
+  // Across: between the corners' centres top to bottom; down: between them left to right.
+  const int ax0 = up(x1 + side + 1), ax1 = down(x2 - side - 1);
+  const int ay0 = up(y1 + corner), ay1 = down(y2 - corner);
+  const int dx0 = up(x1 + corner), dx1 = down(x2 - corner);
+  const int dy0 = up(y1 + side + 1), dy1 = down(y2 - side - 1);
+  const bool nested = 0 <= ax0 && ax0 <= dx0 && dx0 < dx1 && dx1 <= ax1 && ax1 <= w && 0 <= dy0 &&
+                      dy0 <= ay0 && ay0 < ay1 && ay1 <= dy1 && dy1 <= h;
+  if (!nested) return {SDL_Rect{0, 0, w, h}};
+  const Uint32 solid = SDL_MapRGBA(surface->format, colour.r, colour.g, colour.b, colour.a);
+  const SDL_Rect across{ax0, ay0, ax1 - ax0, ay1 - ay0};
+  const SDL_Rect along{dx0, dy0, dx1 - dx0, dy1 - dy0};
+  SDL_FillRect(surface, &across, solid);
+  SDL_FillRect(surface, &along, solid);
+  std::vector<SDL_Rect> rest{{0, 0, w, dy0}, {0, dy1, w, h - dy1}};
+  // Row bands between: left and right of the cross.
+  const auto sides = [&](int top, int bottom, int left, int right) {
+    if (bottom <= top) return;
+    rest.push_back(SDL_Rect{0, top, left, bottom - top});
+    rest.push_back(SDL_Rect{right, top, w - right, bottom - top});
+  };
+  sides(dy0, ay0, dx0, dx1);
+  sides(ay0, ay1, ax0, ax1);
+  sides(ay1, dy1, dx0, dx1);
+  return rest;
+}
+
 }  // namespace
 
 RoundedShapes::~RoundedShapes() {
@@ -129,12 +169,20 @@ Tex* RoundedShapes::texture(double x1, double y1, double x2, double y2, double r
   }
   const RoundShape shape = round_shape(key.x1, key.y1, key.x2, key.y2, radius, soft, colour);
   SDL_SetRenderDrawBlendMode(painter, SDL_BLENDMODE_NONE);
-  SDL_RenderGeometry(painter, nullptr, shape.vertices.data(),
-                     static_cast<int>(shape.vertices.size()), shape.indices.data(),
-                     static_cast<int>(shape.indices.size()));
+  const std::vector<SDL_Rect> rims =
+      solid_cross(key.x1, key.y1, key.x2, key.y2, radius, soft, w, h, surface, colour);
+  for (const SDL_Rect& r : rims) {
+    if (r.w <= 0 || r.h <= 0) continue;
+    SDL_RenderSetClipRect(painter, &r);
+    SDL_RenderGeometry(painter, nullptr, shape.vertices.data(),
+                       static_cast<int>(shape.vertices.size()), shape.indices.data(),
+                       static_cast<int>(shape.indices.size()));
+  }
   SDL_RenderFlush(painter);
   SDL_DestroyRenderer(painter);
-  Tex made = maker_.adopt(surface);
+  // Its corner pixels lie outside the outer outline, clear: the look is known without a look
+  // over every pixel.
+  Tex made = maker_.adopt(surface, PixelLook{});
   if (!made.ok()) return nullptr;
   ++made_;
   if (rounds_.size() >= max_rounds) {
