@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/sdl/damage.hpp"
+#include "platform/sdl/host_threads.hpp"
 
 namespace heartfill::sdl {
 
@@ -290,8 +291,10 @@ std::size_t DrawRenderer::veil_of(const std::vector<DrawCmd>& now) const {
 bool DrawRenderer::update_beneath(std::size_t veil, bool whole, Ground ground, AreaSet& areas) {
   SDL_Surface* target = maker_.direct_target();
   const SDL_Rect port = painter_.clip;
-  // The second frame under a veil waits for the pixels the first began to make ready.
-  SDL_Surface* pixels = beneath_pixels_.surface(target->w, target->h, target_veiled_);
+  // The second frame under a veil waits for the pixels the first began to make ready; without
+  // threads each frame makes a band of them, none waits.
+  SDL_Surface* pixels =
+      beneath_pixels_.surface(target->w, target->h, target_veiled_ && host_threads);
   if (pixels != beneath_) beneath_kept_ = false;
   beneath_ = pixels;
   if (!beneath_) return false;

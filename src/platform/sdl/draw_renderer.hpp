@@ -115,7 +115,7 @@ class DrawRenderer {
   // With a veil at drawn_[veil]: draws what lies beneath it again where that changed since it
   // was kept (all of it when `whole` or not kept yet), keeps those pixels in beneath_ and adds
   // the areas drawn to `areas`. False while there are no pixels to keep them in (the first
-  // frame under a veil, where the host has threads, starts making them ready).
+  // frame under a veil starts making them ready; without threads the next few make a band each).
   bool update_beneath(std::size_t veil, bool whole, Ground ground, AreaSet& areas);
   void draw(const DrawCmd& c);
   void draw_sprite(const DrawCmd& c);
@@ -154,8 +154,10 @@ class DrawRenderer {
   //   state    | frame                                             | next
   //   none     | no veil                                           | none
   //   none     | veil: drawn plain, the pixels begin to be made    | waiting
-  //            |   (without threads they are made at once: as waiting, below)
   //   waiting  | veil: waits for the pixels, draws the layer whole | kept
+  //   waiting  | veil, no threads: the next band of the pixels is  |
+  //            |   made; drawn plain while some remain             | waiting
+  //            |   the last made: draws the layer whole            | kept
   //   kept     | veil: draws the layer where it changed            | kept
   //   any      | no veil: the pixels are let go                    | none
   PixelsAhead beneath_pixels_;

@@ -1,5 +1,6 @@
 #include "platform/sdl/pixels_ahead.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -8,6 +9,13 @@
 #include "platform/sdl/host_threads.hpp"
 
 namespace heartfill::sdl {
+
+namespace {
+
+// Without threads, the pixels one call touches: the 4.5 MB of a phone's screen in five frames.
+constexpr std::size_t band_bytes = std::size_t{1} << 20;
+
+}  // namespace
 
 PixelsAhead::~PixelsAhead() {
   release();
@@ -34,8 +42,14 @@ SDL_Surface* PixelsAhead::surface(int w, int h, bool wait) {
         pixels_ = touched(count);  // no thread to be had: made here
       }
     } else {
-      pixels_ = touched(count);
+      // Left unset by new; touch_band() writes a band of it a call.
+      pixels_.reset(new (std::nothrow) std::uint32_t[count]);
+      count_ = pixels_ ? count : 0;
+      touched_ = 0;
     }
+  }
+  if constexpr (!host_threads) {
+    if (pixels_ && !touch_band(wait)) return nullptr;
   }
   if (coming_.valid()) {
     if (!wait && coming_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
@@ -51,6 +65,14 @@ SDL_Surface* PixelsAhead::surface(int w, int h, bool wait) {
   return surface_;
 }
 
+bool PixelsAhead::touch_band(bool all) {
+  const std::size_t band =
+      all ? count_ - touched_ : std::min(count_ - touched_, band_bytes / sizeof(std::uint32_t));
+  std::memset(pixels_.get() + touched_, 0, band * sizeof(std::uint32_t));
+  touched_ += band;
+  return touched_ == count_;
+}
+
 void PixelsAhead::release() {
   if (coming_.valid()) coming_.wait();
   coming_ = {};
@@ -58,6 +80,7 @@ void PixelsAhead::release() {
   surface_ = nullptr;
   pixels_.reset();
   w_ = h_ = 0;
+  touched_ = count_ = 0;
   failed_ = false;
 }
 
