@@ -421,6 +421,29 @@ TEST_F(FrameCost, TheScreenBeneathADimIsKeptAndMatchesTheWholeFrame) {
   }
 }
 
+// A view's port and its surface are rounded apart (a very wide display's fit): the port reaches
+// a row and a column past the surface. Under the dim, what lies beneath it is kept only as far as
+// the surface goes (the sanitizer build fails the test where it is read past), and every step
+// shows what it shows drawn whole.
+TEST_F(FrameCost, ThePixelsBeneathADimAreKeptOnlyWhereTheSurfaceIs) {
+  list.transform.port = Rect{0, 0, 801, 601};
+  OffscreenHost whole_host(assets.str());
+  whole_host.host->use_sprites(sprites);
+  whole_host.host->draw_whole_frames(true);
+  for (int step = 0; step < 4; ++step) {
+    list.commands.clear();
+    Canvas c(list, sprites, host.host->metrics());
+    c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
+    c.sprite(halves, 0, 500, 200, 1, 1, 10 * step, c_white, 1);
+    if (step > 0) c.rect(0, 0, 800, 600, c_black, 0.5);
+    host.host->present(list);
+    whole_host.host->present(list);
+    EXPECT_EQ(pixels().argb, whole_host.host->pixels().value().argb) << "step " << step;
+  }
+  // Green under half black at the surface's last pixel.
+  EXPECT_TRUE(near_rgb(pixels().at(799, 599), 0, 128, 0, 2));
+}
+
 TEST_F(FrameCost, DrawsFarLargerThanTheSurfaceAreClippedToIt) {
   // The backdrop of a 1 x 16384 screen: 800 x 13,107,200 pixels; the plain copy shows its part.
   draw([&](Canvas& c) { c.sprite(halves, 0, 0, 0, 8, 327680, 0, c_white, 1); });

@@ -18,8 +18,13 @@ namespace {
 constexpr std::uint64_t unused_frames = 120;
 constexpr std::uint64_t sweep_every = 60;
 
-// Copies `area` of `from` to the same place on `to`, both ARGB8888 surfaces of one size.
-void copy_pixels(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& area) {
+// Copies `area` of `from` to the same place on `to`, both ARGB8888 surfaces, as far as it lies
+// on both: a view's port may reach past the surface (its size and the surface's are rounded
+// apart), where SDL's own drawing is clipped and nothing is there to copy.
+void copy_pixels(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& wanted) {
+  const SDL_Rect on_both{0, 0, std::min(from->w, to->w), std::min(from->h, to->h)};
+  SDL_Rect area;
+  if (!SDL_IntersectRect(&wanted, &on_both, &area)) return;
   SDL_LockSurface(from);
   SDL_LockSurface(to);
   for (int y = area.y; y < area.y + area.h; ++y)
