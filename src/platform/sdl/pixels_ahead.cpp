@@ -30,6 +30,9 @@ PixelsAhead::Pixels PixelsAhead::touched(std::size_t count) {
 
 SDL_Surface* PixelsAhead::surface(int w, int h, bool wait) {
   if (w <= 0 || h <= 0) return nullptr;
+  // The call that starts a thread on the pixels never takes them, however soon they are ready:
+  // which frame first draws on them does not hang on the thread's timing.
+  bool started = false;
   if (w != w_ || h != h_) {
     release();
     w_ = w;
@@ -38,6 +41,7 @@ SDL_Surface* PixelsAhead::surface(int w, int h, bool wait) {
     if constexpr (host_threads) {
       try {
         coming_ = std::async(std::launch::async, touched, count);
+        started = true;
       } catch (const std::system_error&) {
         pixels_ = touched(count);  // no thread to be had: made here
       }
@@ -52,7 +56,8 @@ SDL_Surface* PixelsAhead::surface(int w, int h, bool wait) {
     if (pixels_ && !touch_band(wait)) return nullptr;
   }
   if (coming_.valid()) {
-    if (!wait && coming_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!wait &&
+        (started || coming_.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
       return nullptr;
     pixels_ = coming_.get();
   }

@@ -26,8 +26,9 @@ class PixelsAhead {
 
   // A w x h surface over the pixels once they are ready (when `wait`, waiting for those under
   // way, or without threads making all that remain), nullptr until then; the first call for a
-  // size lets go of any other and starts making these ready. nullptr for good when there is no
-  // memory for them. The surface stays this object's.
+  // size lets go of any other and starts making these ready, and unless it waits gives nullptr
+  // even if they are ready at once. nullptr for good when there is no memory for them. The
+  // surface stays this object's.
   SDL_Surface* surface(int w, int h, bool wait);
   // Lets go of the pixels and the surface over them.
   void release();
