@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -57,6 +58,14 @@ class FrameCost : public ::testing::Test {
     list.transform.view = Rect{0, 0, 800, 600};
     list.transform.port = Rect{0, 0, 800, 600};
     list.transform.surface = Size{800, 600};
+  }
+
+  // A second host on the same art that draws every frame whole: what each frame must show.
+  std::unique_ptr<OffscreenHost> whole_frames_host() {
+    auto whole = std::make_unique<OffscreenHost>(assets.str());
+    whole->host->use_sprites(sprites);
+    whole->host->draw_whole_frames(true);
+    return whole;
   }
 
   SpriteId add(const std::string& name, double w, double h, double xo, double yo,
@@ -295,9 +304,7 @@ TEST_F(FrameCost, ATurnedSpriteDrawsFromATexturePerDegree) {
 // Drawn again only where a turning sprite changed, a scene of rounded, soft-edged cards (drawn
 // as triangles), scaled art and text and a half-transparent shade shows what it shows drawn whole.
 TEST_F(FrameCost, AreasDrawnAgainMatchTheWholeFrameOverRoundedCardsAndScaledCopies) {
-  OffscreenHost whole_host(assets.str());
-  whole_host.host->use_sprites(sprites);
-  whole_host.host->draw_whole_frames(true);
+  const auto whole_host = whole_frames_host();
   for (int step = 0; step < 12; ++step) {
     list.commands.clear();
     Canvas c(list, sprites, host.host->metrics());
@@ -323,13 +330,13 @@ TEST_F(FrameCost, AreasDrawnAgainMatchTheWholeFrameOverRoundedCardsAndScaledCopi
     list.commands.push_back(card);
     c.sprite(halves, 0, 500, 200, 1, 1, 7.0 * step, c_white, 1);
     host.host->present(list);
-    whole_host.host->present(list);
-    EXPECT_EQ(host.host->pixels().value().argb, whole_host.host->pixels().value().argb)
+    whole_host->host->present(list);
+    EXPECT_EQ(host.host->pixels().value().argb, whole_host->host->pixels().value().argb)
         << "step " << step;
     if (step == 0) {
       // Under the screen's 0.4 dim: red at 0.8 over green, a clear block's green, the mirrored
       // red square.
-      const SurfacePixels p = whole_host.host->pixels().value();
+      const SurfacePixels p = whole_host->host->pixels().value();
       EXPECT_TRUE(near_rgb(p.at(40 + 50, 20 + 40), 122, 31, 0));
       EXPECT_TRUE(near_rgb(p.at(40 + 256, 20 + 100), 0, 153, 0));
       EXPECT_TRUE(near_rgb(p.at(760 - 50, 100 + 40), 153, 0, 0));
@@ -349,9 +356,7 @@ TEST_F(FrameCost, AMirroredSpriteIsDrawnAgainOnlyAroundAChangeOverIt) {
   for (const Mirror& m : {Mirror{-1, 1, 700 - 50, 100 + 40}, Mirror{1, -1, 200 + 50, 500 - 40},
                           Mirror{-1, -1, 700 - 50, 500 - 40}}) {
     SCOPED_TRACE(std::to_string(m.xs) + " " + std::to_string(m.ys));
-    OffscreenHost whole_host(assets.str());
-    whole_host.host->use_sprites(sprites);
-    whole_host.host->draw_whole_frames(true);
+    const auto whole_host = whole_frames_host();
     for (int step = 0; step < 4; ++step) {
       list.commands.clear();
       Canvas c(list, sprites, host.host->metrics());
@@ -360,9 +365,9 @@ TEST_F(FrameCost, AMirroredSpriteIsDrawnAgainOnlyAroundAChangeOverIt) {
       c.rect(300 + 10 * step, 250, 320 + 10 * step, 270, make_colour(255, 0, 255), 1);
       const RenderStats before = stats();
       host.host->present(list);
-      whole_host.host->present(list);
+      whole_host->host->present(list);
       const SurfacePixels p = pixels();
-      EXPECT_EQ(p.argb, whole_host.host->pixels().value().argb) << "step " << step;
+      EXPECT_EQ(p.argb, whole_host->host->pixels().value().argb) << "step " << step;
       EXPECT_TRUE(near_rgb(p.at(m.red_x, m.red_y), 255, 0, 0));
       // Past the first frame: the moved square's old and new places, each with its margin.
       if (step > 0) {
@@ -390,9 +395,7 @@ TEST_F(FrameCost, TheScreenBeneathADimIsKeptAndMatchesTheWholeFrame) {
       {0.4, 21, 0.7, false}, {0.5, 21, 0.8, false}, {0.5, 21, 0.9, false}, {0.5, 28, 0.9, false},
       {0.5, 28, 0.9, false}, {0, 28, 0, true},
   };
-  OffscreenHost whole_host(assets.str());
-  whole_host.host->use_sprites(sprites);
-  whole_host.host->draw_whole_frames(true);
+  const auto whole_host = whole_frames_host();
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     const Step& st = steps[i];
     list.commands.clear();
@@ -410,9 +413,9 @@ TEST_F(FrameCost, TheScreenBeneathADimIsKeptAndMatchesTheWholeFrame) {
     }
     const RenderStats before = stats();
     host.host->present(list);
-    whole_host.host->present(list);
+    whole_host->host->present(list);
     const SurfacePixels p = pixels();
-    EXPECT_EQ(p.argb, whole_host.host->pixels().value().argb) << "step " << i;
+    EXPECT_EQ(p.argb, whole_host->host->pixels().value().argb) << "step " << i;
     EXPECT_EQ(stats().opaque_copies > before.opaque_copies, st.layer_drawn) << "step " << i;
     if (st.dim == 0.5) {
       // Green under half black, away from the picture and the text.
@@ -427,9 +430,7 @@ TEST_F(FrameCost, TheScreenBeneathADimIsKeptAndMatchesTheWholeFrame) {
 // shows what it shows drawn whole.
 TEST_F(FrameCost, ThePixelsBeneathADimAreKeptOnlyWhereTheSurfaceIs) {
   list.transform.port = Rect{0, 0, 801, 601};
-  OffscreenHost whole_host(assets.str());
-  whole_host.host->use_sprites(sprites);
-  whole_host.host->draw_whole_frames(true);
+  const auto whole_host = whole_frames_host();
   for (int step = 0; step < 4; ++step) {
     list.commands.clear();
     Canvas c(list, sprites, host.host->metrics());
@@ -437,8 +438,8 @@ TEST_F(FrameCost, ThePixelsBeneathADimAreKeptOnlyWhereTheSurfaceIs) {
     c.sprite(halves, 0, 500, 200, 1, 1, 10 * step, c_white, 1);
     if (step > 0) c.rect(0, 0, 800, 600, c_black, 0.5);
     host.host->present(list);
-    whole_host.host->present(list);
-    EXPECT_EQ(pixels().argb, whole_host.host->pixels().value().argb) << "step " << step;
+    whole_host->host->present(list);
+    EXPECT_EQ(pixels().argb, whole_host->host->pixels().value().argb) << "step " << step;
   }
   // Green under half black at the surface's last pixel.
   EXPECT_TRUE(near_rgb(pixels().at(799, 599), 0, 128, 0, 2));
