@@ -21,20 +21,24 @@ void turn_pixels(SDL_Surface* src, SDL_Surface* dst, double cs, double sn, doubl
                  double dcx, double dcy) {
   SDL_LockSurface(src);
   SDL_LockSurface(dst);
-  auto at = [src](int x, int y) -> Uint32 {
-    if (x < 0 || y < 0 || x >= src->w || y >= src->h) return 0;
-    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
-                                           static_cast<std::ptrdiff_t>(y) * src->pitch)[x];
+  // Held apart from the surfaces, so that the stores to the turned pixels do not make the
+  // compiler read them again for every pixel.
+  const auto* pixels = static_cast<const Uint8*>(src->pixels);
+  const int sw = src->w, sh = src->h, pitch = src->pitch;
+  auto at = [&](int x, int y) -> Uint32 {
+    if (x < 0 || y < 0 || x >= sw || y >= sh) return 0;
+    return reinterpret_cast<const Uint32*>(pixels + static_cast<std::ptrdiff_t>(y) * pitch)[x];
   };
-  for (int y = 0; y < dst->h; ++y) {
-    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * dst->pitch);
+  auto* out = static_cast<Uint8*>(dst->pixels);
+  const int dw = dst->w, dh = dst->h, out_pitch = dst->pitch;
+  for (int y = 0; y < dh; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(out + static_cast<std::ptrdiff_t>(y) * out_pitch);
     // The source point of the row's first pixel; each pixel right moves it by (cs, -sn).
     const double dy = y + 0.5 - dcy, dx0 = 0.5 - dcx;
     double sx = scx + dx0 * cs + dy * sn - 0.5, sy = scy - dx0 * sn + dy * cs - 0.5;
-    for (int x = 0; x < dst->w; ++x, sx += cs, sy -= sn) {
+    for (int x = 0; x < dw; ++x, sx += cs, sy -= sn) {
       const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
-      if (x0 < -1 || y0 < -1 || x0 >= src->w || y0 >= src->h) {
+      if (x0 < -1 || y0 < -1 || x0 >= sw || y0 >= sh) {
         row[x] = 0;
         continue;
       }
@@ -42,6 +46,24 @@ void turn_pixels(SDL_Surface* src, SDL_Surface* dst, double cs, double sn, doubl
       const int fx = static_cast<int>((sx - x0) * 256), fy = static_cast<int>((sy - y0) * 256);
       const Uint32 p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
       const int wt[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+      // Most of a turned sprite samples four clear pixels or four opaque ones. Four clear: no
+      // alpha, so clear as below. Four opaque: the weights sum to 65536, so alpha is 255 and
+      // each colour's (sum c w 255 + 255 * 32768) / (255 * 65536) below is
+      // (sum c w + 32768) >> 16, the same number without a division.
+      if (((p[0] | p[1] | p[2] | p[3]) >> 24) == 0) {
+        row[x] = 0;
+        continue;
+      }
+      if (((p[0] & p[1] & p[2] & p[3]) >> 24) == 255) {
+        auto channel = [&](int shift) {
+          std::uint32_t sum = 32768;
+          for (int k = 0; k < 4; ++k)
+            sum += ((p[k] >> shift) & 255) * static_cast<std::uint32_t>(wt[k]);
+          return (sum >> 16) << shift;
+        };
+        row[x] = 0xFF000000u | channel(16) | channel(8) | channel(0);
+        continue;
+      }
       std::int64_t a = 0, r = 0, g = 0, b = 0;
       for (int k = 0; k < 4; ++k) {
         const std::int64_t pa = static_cast<std::int64_t>(p[k] >> 24) * wt[k];
