@@ -689,25 +689,66 @@ TEST(FrameDamage, AnIdleMainScreenDrawsAgainOnlyWhatMovesOnEveryShape) {
   }
 }
 
+// Every slot of the promotion served on loopback with one picture of assets/promo and a plain
+// promoted app's id, for as long as it lives.
+class PromotionOnLoopback {
+ public:
+  explicit PromotionOnLoopback(const std::string& picture_file)
+      : picture_(read_file(std::string(HEARTFILL_ASSETS) + "/promo/" + picture_file)) {
+    server_.Get(R"(/app_promo/_house_aZOP\d+\.png)",
+                [this](const httplib::Request&, httplib::Response& res) {
+                  res.set_content(picture_, "image/png");
+                });
+    server_.Post(R"(/app_promo/_house_aZOP\d+\.php)",
+                 [](const httplib::Request&, httplib::Response& res) {
+                   res.set_content("com.example.promoted", "text/plain");
+                 });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    serving_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~PromotionOnLoopback() {
+    server_.stop();
+    serving_.join();
+  }
+  PromotionOnLoopback(const PromotionOnLoopback&) = delete;
+  PromotionOnLoopback& operator=(const PromotionOnLoopback&) = delete;
+
+  std::string address() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/app_promo/";
+  }
+
+ private:
+  std::string picture_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread serving_;
+};
+
+// The real app on a 720 x 1280 surface with a fixed seed, its house advert fetched from
+// `promotion`; not started, so that how it draws can be set first.
+struct AppWithPromotion {
+  explicit AppWithPromotion(const PromotionOnLoopback& promotion)
+      : host(HEARTFILL_ASSETS, true, Size{720, 1280}),
+        rt(*host.host, load_sprites(HEARTFILL_ASSETS), make_rooms(), make_app_state()) {
+    host.host->attach(rt);
+    globals(rt).promo_adress_override = promotion.address();
+    rt.seed(5);
+    globals(rt).seed = 5;
+  }
+  o_HOUSE_APP* house() { return rt.first<o_HOUSE_APP>(); }
+
+  OffscreenHost host;
+  Runtime rt;
+};
+
 // The house advert over the real main screen, every slot served on loopback with a wide slot's
 // picture (900 x 600, shown smaller): in the grow-in's second half it keeps its size while the
 // share button turns beneath it, and each of those steps draws again only a small part of the
 // surface (the picture copied at its own size, not stretched again), showing what the same step
 // drawn whole shows.
 TEST(FrameDamage, TheHouseAdvertsPictureAtASteadySizeIsNotStretchedAgainEachStep) {
-  httplib::Server server;
-  const std::string picture = read_file(std::string(HEARTFILL_ASSETS) + "/promo/_house_aZOP1.png");
-  server.Get(R"(/app_promo/_house_aZOP\d+\.png)",
-             [&](const httplib::Request&, httplib::Response& res) {
-               res.set_content(picture, "image/png");
-             });
-  server.Post(R"(/app_promo/_house_aZOP\d+\.php)",
-              [](const httplib::Request&, httplib::Response& res) {
-                res.set_content("com.example.promoted", "text/plain");
-              });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const PromotionOnLoopback promotion("_house_aZOP1.png");
   struct Seen {
     SurfacePixels surface;
     double drawn_share = 1;           // of the surface a step, in the second half
@@ -718,14 +759,11 @@ TEST(FrameDamage, TheHouseAdvertsPictureAtASteadySizeIsNotStretchedAgainEachStep
   // the last step drawn whole when `last_whole`.
   auto run = [&](bool last_whole) {
     Seen seen;
-    OffscreenHost host(HEARTFILL_ASSETS, true, Size{720, 1280});
-    Runtime rt(*host.host, load_sprites(HEARTFILL_ASSETS), make_rooms(), make_app_state());
-    host.host->attach(rt);
-    globals(rt).promo_adress_override = "http://127.0.0.1:" + std::to_string(port) + "/app_promo/";
-    rt.seed(5);
-    globals(rt).seed = 5;
+    AppWithPromotion app(promotion);
+    OffscreenHost& host = app.host;
+    Runtime& rt = app.rt;
     rt.start();
-    auto house = [&] { return rt.first<o_HOUSE_APP>(); };
+    auto house = [&] { return app.house(); };
     while (rt.frame() < 600 &&
            !(house() && house()->displayed == 1 && house()->delay <= house::fade_steps)) {
       host.host->wait_for_art();
@@ -751,12 +789,41 @@ TEST(FrameDamage, TheHouseAdvertsPictureAtASteadySizeIsNotStretchedAgainEachStep
   };
   const Seen partial = run(false);
   const Seen whole = run(true);
-  server.stop();
-  serving.join();
   EXPECT_LT(partial.drawn_share, 0.05);
   EXPECT_EQ(partial.scaled_copies, 0u);
   ASSERT_EQ(partial.surface.width, whole.surface.width);
   EXPECT_TRUE(partial.surface.argb == whole.surface.argb);
+}
+
+// The house advert growing in over the real main screen, an opaque picture (a tall slot's,
+// shown larger than it came) over a dim that deepens step by step while the share button turns
+// beneath it: drawn only where each step changes, with the dim blended only around the picture,
+// every step from its arrival until it is shown in full shows what the same run drawn whole
+// shows.
+TEST(FrameDamage, TheHouseAdvertGrowingInShowsWhatItsStepsDrawnWholeShow) {
+  const PromotionOnLoopback promotion("_house_aZOP9.png");
+  // Each step's surface from the advert's arrival until it is shown in full.
+  auto run = [&](bool whole) {
+    AppWithPromotion app(promotion);
+    OffscreenHost& host = app.host;
+    Runtime& rt = app.rt;
+    host.host->draw_whole_frames(whole);
+    rt.start();
+    auto house = [&] { return app.house(); };
+    std::vector<std::vector<std::uint32_t>> surfaces;
+    while (rt.frame() < 600 && !(house() && house()->deactivated_all == 1)) {
+      host.host->wait_for_art();
+      rt.step();
+      if (house() && house()->displayed == 1) surfaces.push_back(host.host->pixels().value().argb);
+    }
+    return surfaces;
+  };
+  const auto partial = run(false);
+  const auto whole = run(true);
+  ASSERT_EQ(partial.size(), static_cast<std::size_t>(house::grow_steps));
+  ASSERT_EQ(whole.size(), partial.size());
+  for (std::size_t i = 0; i < partial.size(); ++i)
+    EXPECT_TRUE(partial[i] == whole[i]) << "step " << i << " of the grow-in";
 }
 
 // The real app through the demo's script (three languages, adverts between rounds, the share

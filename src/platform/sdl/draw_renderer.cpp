@@ -18,6 +18,21 @@ namespace {
 constexpr std::uint64_t unused_frames = 120;
 constexpr std::uint64_t sweep_every = 60;
 
+// `area` less `hole` (which lies within it, or is empty) as up to four rectangles: the bands
+// above and below the hole across the area, and those beside it.
+std::vector<SDL_Rect> around(const SDL_Rect& area, const SDL_Rect& hole) {
+  if (hole.w <= 0 || hole.h <= 0) return {area};
+  std::vector<SDL_Rect> parts;
+  auto add = [&](int x, int y, int w, int h) {
+    if (w > 0 && h > 0) parts.push_back(SDL_Rect{x, y, w, h});
+  };
+  add(area.x, area.y, area.w, hole.y - area.y);
+  add(area.x, hole.y + hole.h, area.w, area.y + area.h - hole.y - hole.h);
+  add(area.x, hole.y, hole.x - area.x, hole.h);
+  add(hole.x + hole.w, hole.y, area.x + area.w - hole.x - hole.w, hole.h);
+  return parts;
+}
+
 // Copies `area` of `from` to the same place on `to`, both ARGB8888 surfaces, as far as it lies
 // on both: a view's port may reach past the surface (its size and the surface's are rounded
 // apart), where SDL's own drawing is clipped and nothing is there to copy.
@@ -244,13 +259,18 @@ void DrawRenderer::draw_area(const SDL_Rect& area, bool whole, Ground ground, st
   painter_.clip = area;
   SDL_RenderSetClipRect(renderer_, &area);
   if (ground == Ground::veiled) {
-    // The same pixels as the layer drawn again with the veil blended on it.
+    // The same pixels as the layer drawn again with the veil blended on it, but where an
+    // opaque picture over the veil (the advert) is copied over them anyway.
     const DrawCmd& v = drawn_[from - 1];
-    painter_.fill(pixel_rect(map_.sx(v.x), map_.sy(v.y), map_.sx(v.x2), map_.sy(v.y2)),
-                  SDL_Color{static_cast<Uint8>(colour_red(v.colour)),
-                            static_cast<Uint8>(colour_green(v.colour)),
-                            static_cast<Uint8>(colour_blue(v.colour)), alpha_byte(v.alpha)},
-                  beneath_);
+    const SDL_FRect veil = pixel_rect(map_.sx(v.x), map_.sy(v.y), map_.sx(v.x2), map_.sy(v.y2));
+    const SDL_Color colour{static_cast<Uint8>(colour_red(v.colour)),
+                           static_cast<Uint8>(colour_green(v.colour)),
+                           static_cast<Uint8>(colour_blue(v.colour)), alpha_byte(v.alpha)};
+    for (const SDL_Rect& part : around(area, covered_within(area, from, to))) {
+      painter_.clip = part;
+      painter_.fill(veil, colour, beneath_);
+    }
+    painter_.clip = area;
   } else if (ground == Ground::black) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -275,6 +295,33 @@ void DrawRenderer::draw_area(const SDL_Rect& area, bool whole, Ground ground, st
     }
     draw(c);
   }
+}
+
+SDL_Rect DrawRenderer::covered_within(const SDL_Rect& area, std::size_t from, std::size_t to) {
+  SDL_Rect best{0, 0, 0, 0};
+  for (std::size_t i = from; i < to; ++i) {
+    const DrawCmd& c = drawn_[i];
+    if (c.kind != DrawCmd::Kind::sprite || c.clip.w > 0 || alpha_byte(c.alpha) != 255 ||
+        !unrotated(c.angle) || c.xs <= 0 || c.ys <= 0)
+      continue;
+    // A run-time picture, as draw_sprite draws it: its own pixels opaque, so is the copy at
+    // its drawn size, and either is copied without blending.
+    const SpriteInfo* info = sprite_of(c.sprite);
+    if (!info || !info->picture || !info->loaded) continue;
+    const Tex* own = pictures_.own(c.sprite);
+    if (!own || !own->opaque) continue;
+    // Two pixels in from its edges and the area's: a stretched copy cut to the area keeps to
+    // whole source pixels and SDL rounds its edges down, which may leave an edge's pixel or
+    // two to what lies beneath.
+    constexpr int inset = 2;
+    const SDL_FRect r = straight_rect(c, *info);
+    const SDL_Rect inner{static_cast<int>(r.x) + inset, static_cast<int>(r.y) + inset,
+                         static_cast<int>(r.w) - 2 * inset, static_cast<int>(r.h) - 2 * inset};
+    const SDL_Rect within{area.x + inset, area.y + inset, area.w - 2 * inset, area.h - 2 * inset};
+    SDL_Rect hole;
+    if (SDL_IntersectRect(&inner, &within, &hole) && hole.w * hole.h > best.w * best.h) best = hole;
+  }
+  return best;
 }
 
 std::size_t DrawRenderer::veil_of(const std::vector<DrawCmd>& now) const {

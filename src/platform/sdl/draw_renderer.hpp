@@ -109,6 +109,9 @@ class DrawRenderer {
   enum class Ground { black, covered, veiled };
   // Draws drawn_[from, to) again in `area` over `ground`.
   void draw_area(const SDL_Rect& area, bool whole, Ground ground, std::size_t from, std::size_t to);
+  // The largest rectangle within `area` that an opaque picture among drawn_[from, to) is copied
+  // over whole, whatever lies beneath it; empty when there is none.
+  SDL_Rect covered_within(const SDL_Rect& area, std::size_t from, std::size_t to);
   // The index in `now` of a veil, a flat half-transparent fill over the whole port (a dimmed
   // screen under an advert), when the renderer draws from pixels; now.size() when there is none.
   std::size_t veil_of(const std::vector<DrawCmd>& now) const;
