@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/translations.hpp"
 #include "platform/sdl/font_table.hpp"
@@ -149,6 +152,62 @@ TEST(QuestionLookCost, TheCardFromItsTexturesIsTheCardDrawnAsTriangles) {
     for (std::size_t i = 0; i < pictures[0].size(); ++i)
       differing += pictures[0][i] != pictures[1][i];
     EXPECT_EQ(differing, 0u) << shape;
+  }
+}
+
+// A small square beneath the panel that moves every step.
+class Mover : public Element {
+ public:
+  HF_KIND(o_mover, Element)
+  void on_step() override { x += 6; }
+  void on_draw(Canvas& canvas) override { canvas.rect(x, 40, x + 30, 70, c_black, 1); }
+};
+
+// A question asked over a screen already shown is made ahead of the frame that first shows it:
+// that frame takes the card's, shadow's and buttons' textures from pixels made for them on
+// threads, none made in the frame itself, and keeps the screen beneath the dim at once, so the
+// frame after it draws again only around what moved beneath. Every frame shows what a host
+// drawing each frame whole shows, on more than one screen shape.
+TEST(QuestionAhead, TheFrameFirstShowingTheQuestionFindsItsLookMade) {
+  for (const Size display : {Size{720, 1280}, Size{1366, 768}}) {
+    const std::string shape = std::to_string(static_cast<int>(display.w)) + "x" +
+                              std::to_string(static_cast<int>(display.h));
+    OffscreenHost sdl(HEARTFILL_ASSETS, true, display);
+    OffscreenHost whole(HEARTFILL_ASSETS, true, display);
+    whole.host->draw_whole_frames(true);
+    std::vector<std::unique_ptr<Runtime>> rts;
+    for (OffscreenHost* h : {&sdl, &whole}) {
+      rts.push_back(std::make_unique<Runtime>(
+          *h->host, SpriteTable{}, std::vector<RoomDef>{RoomDef{"test", 800, 1280, {}, {}}}));
+      Runtime& rt = *rts.back();
+      h->host->attach(rt);
+      rt.start();
+      rt.create<Bands>(0, 0, 0);
+      rt.create<Mover>(100, 0, 0);
+      h->host->panels().question_style = ui::question_look();
+      rt.step();  // the screen shown without the question
+    }
+    const RenderStats before = sdl.host->render_stats();
+    EXPECT_EQ(before.rounds_made, 0u) << shape;
+    for (OffscreenHost* h : {&sdl, &whole}) h->host->ask_question(question);
+    for (int frame = 0; frame < 3; ++frame) {
+      const RenderStats at_start = sdl.host->render_stats();
+      for (auto& rt : rts) rt->step();
+      const RenderStats after = sdl.host->render_stats();
+      if (frame == 0) {
+        EXPECT_GE(after.rounds_made, 4u) << shape;
+        EXPECT_EQ(after.rounds_ahead, after.rounds_made) << shape;
+      } else {
+        EXPECT_EQ(after.rounds_made, at_start.rounds_made) << shape << " frame " << frame;
+        // Around the square's old and new places: far less than a tenth of the surface.
+        const SurfacePixels p = sdl.host->pixels().value();
+        EXPECT_LT(after.drawn_pixels - at_start.drawn_pixels,
+                  static_cast<std::uint64_t>(p.width) * static_cast<std::uint64_t>(p.height) / 10)
+            << shape << " frame " << frame;
+      }
+      EXPECT_EQ(sdl.host->pixels().value().argb, whole.host->pixels().value().argb)
+          << shape << " frame " << frame;
+    }
   }
 }
 

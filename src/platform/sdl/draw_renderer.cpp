@@ -62,7 +62,7 @@ DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, ArtRasters& 
       painter_(maker_, counters_.scaled_copies),
       art_(maker_, rasters, fonts, map_, frame_, counters_.art_rasterised),
       turned_(maker_, frame_, counters_.turned_made),
-      rounds_(maker_, painter_, frame_, counters_.rounds_made),
+      rounds_(maker_, painter_, frame_, counters_.rounds_made, counters_.rounds_ahead),
       text_(fonts, maker_, frame_, counters_.text_renders, counters_.text_bytes),
       pictures_(maker_, frame_) {
   SDL_RendererInfo info;
@@ -89,14 +89,23 @@ void DrawRenderer::evict() {
 
 // --- frames ------------------------------------------------------------------------------
 
+Mapping DrawRenderer::mapping_of(const ViewTransform& t) {
+  Mapping m;
+  m.kx = t.view.w > 0 ? t.port.w / t.view.w : 1;
+  m.ky = t.view.h > 0 ? t.port.h / t.view.h : 1;
+  m.ox = t.port.x - t.view.x * m.kx;
+  m.oy = t.port.y - t.view.y * m.ky;
+  return m;
+}
+
+SDL_Rect DrawRenderer::port_of(const ViewTransform& t) {
+  return SDL_Rect{static_cast<int>(std::lround(t.port.x)), static_cast<int>(std::lround(t.port.y)),
+                  static_cast<int>(std::lround(t.port.w)), static_cast<int>(std::lround(t.port.h))};
+}
+
 void DrawRenderer::begin(const ViewTransform& t) {
-  map_.kx = t.view.w > 0 ? t.port.w / t.view.w : 1;
-  map_.ky = t.view.h > 0 ? t.port.h / t.view.h : 1;
-  map_.ox = t.port.x - t.view.x * map_.kx;
-  map_.oy = t.port.y - t.view.y * map_.ky;
-  const SDL_Rect clip{
-      static_cast<int>(std::lround(t.port.x)), static_cast<int>(std::lround(t.port.y)),
-      static_cast<int>(std::lround(t.port.w)), static_cast<int>(std::lround(t.port.h))};
+  map_ = mapping_of(t);
+  const SDL_Rect clip = port_of(t);
   SDL_RenderSetClipRect(renderer_, &clip);
   painter_.clip = clip;
 }
@@ -324,15 +333,15 @@ SDL_Rect DrawRenderer::covered_within(const SDL_Rect& area, std::size_t from, st
   return best;
 }
 
-std::size_t DrawRenderer::veil_of(const std::vector<DrawCmd>& now) const {
+std::size_t DrawRenderer::veil_of(const std::vector<DrawCmd>& now, const Mapping& m,
+                                  const SDL_Rect& port) const {
   if (!software_ || !maker_.direct_target()) return now.size();
-  const SDL_Rect& port = painter_.clip;
   for (std::size_t i = 0; i < now.size(); ++i) {
     const DrawCmd& c = now[i];
     if (c.kind != DrawCmd::Kind::rect || c.radius > 0 || c.soft > 0 || c.clip.w > 0) continue;
     const Uint8 a = alpha_byte(c.alpha);
     if (a == 0 || a == 255) continue;
-    const SDL_FRect r = pixel_rect(map_.sx(c.x), map_.sy(c.y), map_.sx(c.x2), map_.sy(c.y2));
+    const SDL_FRect r = pixel_rect(m.sx(c.x), m.sy(c.y), m.sx(c.x2), m.sy(c.y2));
     if (r.x <= port.x && r.y <= port.y && r.x + r.w >= port.x + port.w &&
         r.y + r.h >= port.y + port.h)
       return i;
@@ -343,10 +352,11 @@ std::size_t DrawRenderer::veil_of(const std::vector<DrawCmd>& now) const {
 bool DrawRenderer::update_beneath(std::size_t veil, bool whole, Ground ground, AreaSet& areas) {
   SDL_Surface* target = maker_.direct_target();
   const SDL_Rect port = painter_.clip;
-  // The second frame under a veil waits for the pixels the first began to make ready; without
-  // threads each frame makes a band of them, none waits.
-  SDL_Surface* pixels =
-      beneath_pixels_.surface(target->w, target->h, target_veiled_ && host_threads);
+  // The second frame under a veil waits for the pixels the first began to make ready, the first
+  // for those make_ahead began; without threads each frame makes a band of them, none waits.
+  SDL_Surface* pixels = beneath_pixels_.surface(target->w, target->h,
+                                                (target_veiled_ || beneath_ahead_) && host_threads);
+  beneath_ahead_ = false;
   if (pixels != beneath_) beneath_kept_ = false;
   beneath_ = pixels;
   if (!beneath_) return false;
@@ -380,7 +390,7 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
   const bool whole = whole_ || !(list.transform == drawn_transform_);
   std::vector<PixelRect> areas = whole ? std::vector<PixelRect>{{port.x, port.y, port.w, port.h}}
                                        : frame_damage(drawn_, now, damage_rules());
-  std::size_t veil = veil_of(now);
+  std::size_t veil = veil_of(now, map_, port);
   drawn_ = std::move(now);
   drawn_transform_ = list.transform;
   whole_ = false;
@@ -404,6 +414,7 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
     }
   } else {
     beneath_pixels_.release();
+    beneath_ahead_ = false;
     beneath_ = nullptr;
     beneath_kept_ = false;
     beneath_drawn_.clear();
@@ -609,18 +620,45 @@ void DrawRenderer::draw_part(const DrawCmd& c) {
                     static_cast<SDL_RendererFlip>(flip));
 }
 
+std::optional<RoundRect> DrawRenderer::round_of(const DrawCmd& c, const Mapping& m) {
+  if (c.kind != DrawCmd::Kind::rect || !(c.radius > 0 || c.soft > 0)) return std::nullopt;
+  const double k = std::min(m.kx, m.ky);
+  return RoundRect{m.sx(c.x),
+                   m.sy(c.y),
+                   m.sx(c.x2),
+                   m.sy(c.y2),
+                   c.radius * k,
+                   c.soft * k,
+                   SDL_Color{static_cast<Uint8>(colour_red(c.colour)),
+                             static_cast<Uint8>(colour_green(c.colour)),
+                             static_cast<Uint8>(colour_blue(c.colour)), alpha_byte(c.alpha)}};
+}
+
+void DrawRenderer::make_ahead(const std::vector<DrawCmd>& commands, const ViewTransform& t) {
+  const Mapping m = mapping_of(t);
+  // A veil among them: the pixels to keep what lies beneath it begin to be made, so that the
+  // first frame under it can keep them (update_beneath) and the next need not draw it all again.
+  if (SDL_Surface* target = maker_.direct_target();
+      target && !beneath_ && veil_of(commands, m, port_of(t)) < commands.size()) {
+    beneath_pixels_.surface(target->w, target->h, false);
+    beneath_ahead_ = true;
+  }
+  for (const DrawCmd& c : commands) {
+    if (alpha_byte(c.alpha) == 0) continue;
+    if (const std::optional<RoundRect> r = round_of(c, m)) rounds_.make_ahead(*r);
+    if (c.kind == DrawCmd::Kind::text)
+      for (const std::string& line : c.lines)
+        if (!line.empty()) text_.line(c.font, c.colour, line);
+  }
+}
+
 void DrawRenderer::draw_rect(const DrawCmd& c) {
   const Uint8 a = alpha_byte(c.alpha);
   if (a == 0) return;
+  if (const std::optional<RoundRect> r = round_of(c, map_)) return rounds_.fill(*r);
   const SDL_Color colour{static_cast<Uint8>(colour_red(c.colour)),
                          static_cast<Uint8>(colour_green(c.colour)),
                          static_cast<Uint8>(colour_blue(c.colour)), a};
-  if (c.radius > 0 || c.soft > 0) {
-    const double k = std::min(map_.kx, map_.ky);
-    rounds_.fill(map_.sx(c.x), map_.sy(c.y), map_.sx(c.x2), map_.sy(c.y2), c.radius * k, c.soft * k,
-                 colour);
-    return;
-  }
   painter_.fill(pixel_rect(map_.sx(c.x), map_.sy(c.y), map_.sx(c.x2), map_.sy(c.y2)), colour);
 }
 

@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/canvas.hpp"
@@ -52,6 +53,7 @@ struct RenderCounters {
   std::uint64_t partial_frames = 0;  // frames drawn again only where they changed
   std::uint64_t drawn_pixels = 0;    // pixels of the areas drawn again, whole frames included
   std::uint64_t rounds_made = 0;     // textures of rounded rectangles made
+  std::uint64_t rounds_ahead = 0;    // of those, made from pixels a thread made ahead of need
 };
 
 class DrawRenderer {
@@ -76,6 +78,12 @@ class DrawRenderer {
   void invalidate() { whole_ = true; }
   // Spends up to `seconds` making ahead the labelled frames' pictures (ArtCache::prepare_ahead).
   void prepare_ahead(double seconds) { art_.prepare_ahead(seconds); }
+  // Commands soon to be drawn through `t` (a panel just opened, first drawn in a frame to
+  // come): their rounded rectangles begin to be made on threads (RoundedShapes::make_ahead),
+  // their lines of text are rendered now and, with a veil among them, the pixels to keep what
+  // lies beneath it begin to be made (update_beneath), so that the frame drawing them finds
+  // them made. Draws nothing.
+  void make_ahead(const std::vector<DrawCmd>& commands, const ViewTransform& t);
   // The target pixels the last render() drew again (the whole target for a whole frame).
   const std::vector<SDL_Rect>& last_areas() const { return last_areas_; }
   // Tests: rounded rectangles drawn as blended triangles every time (false), not copied from a
@@ -92,7 +100,12 @@ class DrawRenderer {
   const SpriteInfo* sprite_of(SpriteId spr) const {
     return art_.sprites() ? art_.sprites()->get(spr) : nullptr;
   }
+  static Mapping mapping_of(const ViewTransform& t);
+  // The port in whole surface pixels: what a frame through t is clipped to.
+  static SDL_Rect port_of(const ViewTransform& t);
   void begin(const ViewTransform& t);
+  // A rounded rectangle command in surface pixels through `m`; nothing for a plain rectangle.
+  static std::optional<RoundRect> round_of(const DrawCmd& c, const Mapping& m);
   // The surface pixels a command may touch (widened by a margin), as x0, y0, x1, y1.
   SDL_Rect bounds(const DrawCmd& c);
   // How the damage between two lists of commands sees a command (damage.hpp).
@@ -113,8 +126,10 @@ class DrawRenderer {
   // over whole, whatever lies beneath it; empty when there is none.
   SDL_Rect covered_within(const SDL_Rect& area, std::size_t from, std::size_t to);
   // The index in `now` of a veil, a flat half-transparent fill over the whole port (a dimmed
-  // screen under an advert), when the renderer draws from pixels; now.size() when there is none.
-  std::size_t veil_of(const std::vector<DrawCmd>& now) const;
+  // screen under an advert) through `m`, when the renderer draws from pixels; now.size() when
+  // there is none.
+  std::size_t veil_of(const std::vector<DrawCmd>& now, const Mapping& m,
+                      const SDL_Rect& port) const;
   // With a veil at drawn_[veil]: draws what lies beneath it again where that changed since it
   // was kept (all of it when `whole` or not kept yet), keeps those pixels in beneath_ and adds
   // the areas drawn to `areas`. False while there are no pixels to keep them in (the first
@@ -157,6 +172,8 @@ class DrawRenderer {
   //   state    | frame                                             | next
   //   none     | no veil                                           | none
   //   none     | veil: drawn plain, the pixels begin to be made    | waiting
+  //   none     | make_ahead given a veil: the pixels begin to be made | ahead
+  //   ahead    | veil: waits for the pixels, draws the layer whole | kept
   //   waiting  | veil: waits for the pixels, draws the layer whole | kept
   //   waiting  | veil, no threads: the next band of the pixels is  |
   //            |   made; drawn plain while some remain             | waiting
@@ -168,6 +185,7 @@ class DrawRenderer {
   bool beneath_kept_ = false;
   std::vector<DrawCmd> beneath_drawn_;
   bool target_veiled_ = false;
+  bool beneath_ahead_ = false;  // the pixels were begun by make_ahead, before any veiled frame
 };
 
 }  // namespace heartfill::sdl

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <system_error>
 #include <vector>
+
+#include "platform/sdl/host_threads.hpp"
 
 namespace heartfill::sdl {
 
@@ -113,78 +116,108 @@ std::vector<SDL_Rect> solid_cross(double x1, double y1, double x2, double y2, do
 
 RoundedShapes::~RoundedShapes() {
   for (auto& [k, t] : rounds_) release(t);
+  for (auto& [k, c] : coming_) SDL_FreeSurface(c.pixels.get());
 }
 
-void RoundedShapes::fill(double x1, double y1, double x2, double y2, double radius, double soft,
-                         SDL_Color colour) {
-  if (x2 - x1 <= 0 || y2 - y1 <= 0) return;
+void RoundedShapes::fill(const RoundRect& r) {
+  if (r.x2 - r.x1 <= 0 || r.y2 - r.y1 <= 0) return;
   if (textures_) {
-    SDL_Point at{0, 0};
-    if (Tex* t = texture(x1, y1, x2, y2, radius, soft, colour, at)) {
-      painter_.copy(*t, nullptr,
-                    SDL_FRect{static_cast<float>(at.x), static_cast<float>(at.y),
-                              static_cast<float>(t->w), static_cast<float>(t->h)});
-      return;
+    if (const std::optional<Place> p = place(r)) {
+      if (Tex* t = texture(*p, r)) {
+        painter_.copy(*t, nullptr,
+                      SDL_FRect{static_cast<float>(p->at.x), static_cast<float>(p->at.y),
+                                static_cast<float>(t->w), static_cast<float>(t->h)});
+        return;
+      }
     }
   }
-  const RoundShape shape = round_shape(x1, y1, x2, y2, radius, soft, colour);
+  const RoundShape shape = round_shape(r.x1, r.y1, r.x2, r.y2, r.radius, r.soft, r.colour);
   SDL_SetRenderDrawBlendMode(maker_.renderer(), SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(maker_.renderer(), nullptr, shape.vertices.data(),
                      static_cast<int>(shape.vertices.size()), shape.indices.data(),
                      static_cast<int>(shape.indices.size()));
 }
 
-Tex* RoundedShapes::texture(double x1, double y1, double x2, double y2, double radius, double soft,
-                            SDL_Color colour, SDL_Point& at) {
+void RoundedShapes::make_ahead(const RoundRect& r) {
+  if constexpr (!host_threads) return;
+  if (!textures_ || r.x2 - r.x1 <= 0 || r.y2 - r.y1 <= 0) return;
+  const std::optional<Place> p = place(r);
+  if (!p || rounds_.contains(p->key) || coming_.contains(p->key)) return;
+  Coming c;
+  try {
+    c.pixels = std::async(std::launch::async, [p = *p, r] { return pixels(p, r); });
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the first fill makes it
+  }
+  c.asked = frame_;
+  coming_.emplace(p->key, std::move(c));
+}
+
+std::optional<RoundedShapes::Place> RoundedShapes::place(const RoundRect& r) {
   // The texture's top-left pixel: whole pixels left of and above the outer outline, so that the
   // shape keeps its place within a pixel and covers the pixels it covers drawn straight.
-  const double reach = std::max(soft, 1.0) / 2 + 2;
-  const int left = static_cast<int>(std::floor(x1 - reach));
-  const int top = static_cast<int>(std::floor(y1 - reach));
-  const int w = static_cast<int>(std::ceil(x2 + reach)) - left;
-  const int h = static_cast<int>(std::ceil(y2 + reach)) - top;
-  if (w <= 0 || h <= 0 || w > max_texture_side || h > max_texture_side) return nullptr;
-  at = SDL_Point{left, top};
-  const Key key{x1 - left,
-                y1 - top,
-                x2 - left,
-                y2 - top,
-                radius,
-                soft,
-                (static_cast<std::uint32_t>(colour.r) << 24) |
-                    (static_cast<std::uint32_t>(colour.g) << 16) |
-                    (static_cast<std::uint32_t>(colour.b) << 8) | colour.a};
-  if (auto it = rounds_.find(key); it != rounds_.end()) {
-    it->second.last_used = frame_;
-    return &it->second;
-  }
+  const double reach = std::max(r.soft, 1.0) / 2 + 2;
+  const int left = static_cast<int>(std::floor(r.x1 - reach));
+  const int top = static_cast<int>(std::floor(r.y1 - reach));
+  const int w = static_cast<int>(std::ceil(r.x2 + reach)) - left;
+  const int h = static_cast<int>(std::ceil(r.y2 + reach)) - top;
+  if (w <= 0 || h <= 0 || w > max_texture_side || h > max_texture_side) return std::nullopt;
+  const SDL_Color& c = r.colour;
+  return Place{
+      SDL_Point{left, top}, w, h,
+      Key{r.x1 - left, r.y1 - top, r.x2 - left, r.y2 - top, r.radius, r.soft,
+          (static_cast<std::uint32_t>(c.r) << 24) | (static_cast<std::uint32_t>(c.g) << 16) |
+              (static_cast<std::uint32_t>(c.b) << 8) | c.a}};
+}
+
+SDL_Surface* RoundedShapes::pixels(const Place& p, const RoundRect& r) {
   // Its triangles written unblended onto clear pixels: each pixel then holds the colour and
   // coverage the blended triangles would have put over the frame, and one blended copy puts it
   // there (the software renderer blends a triangle by the same copy from a surface of its own).
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* painter = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
   if (!painter) {
     SDL_FreeSurface(surface);
     return nullptr;
   }
-  const RoundShape shape = round_shape(key.x1, key.y1, key.x2, key.y2, radius, soft, colour);
+  const Key& k = p.key;
+  const RoundShape shape = round_shape(k.x1, k.y1, k.x2, k.y2, r.radius, r.soft, r.colour);
   SDL_SetRenderDrawBlendMode(painter, SDL_BLENDMODE_NONE);
   const std::vector<SDL_Rect> rims =
-      solid_cross(key.x1, key.y1, key.x2, key.y2, radius, soft, w, h, surface, colour);
-  for (const SDL_Rect& r : rims) {
-    if (r.w <= 0 || r.h <= 0) continue;
-    SDL_RenderSetClipRect(painter, &r);
+      solid_cross(k.x1, k.y1, k.x2, k.y2, r.radius, r.soft, p.w, p.h, surface, r.colour);
+  for (const SDL_Rect& rim : rims) {
+    if (rim.w <= 0 || rim.h <= 0) continue;
+    SDL_RenderSetClipRect(painter, &rim);
     SDL_RenderGeometry(painter, nullptr, shape.vertices.data(),
                        static_cast<int>(shape.vertices.size()), shape.indices.data(),
                        static_cast<int>(shape.indices.size()));
   }
   SDL_RenderFlush(painter);
   SDL_DestroyRenderer(painter);
+  return surface;
+}
+
+Tex* RoundedShapes::texture(const Place& p, const RoundRect& r) {
+  if (auto it = rounds_.find(p.key); it != rounds_.end()) {
+    it->second.last_used = frame_;
+    return &it->second;
+  }
+  SDL_Surface* surface = nullptr;
+  const auto coming = coming_.find(p.key);
+  const bool ahead = coming != coming_.end();
+  if (ahead) {
+    surface = coming->second.pixels.get();
+    coming_.erase(coming);
+  } else {
+    surface = pixels(p, r);
+  }
+  if (!surface) return nullptr;
   // Its corner pixels lie outside the outer outline, clear: the look is known without a look
   // over every pixel.
   Tex made = maker_.adopt(surface, PixelLook{});
   if (!made.ok()) return nullptr;
   ++made_;
+  if (ahead) ++made_ahead_;
   if (rounds_.size() >= max_rounds) {
     auto oldest = rounds_.begin();
     for (auto it = rounds_.begin(); it != rounds_.end(); ++it)
@@ -192,7 +225,7 @@ Tex* RoundedShapes::texture(double x1, double y1, double x2, double y2, double r
     release(oldest->second);
     rounds_.erase(oldest);
   }
-  Tex& t = rounds_[key] = made;
+  Tex& t = rounds_[p.key] = made;
   t.last_used = frame_;
   return &t;
 }
@@ -202,6 +235,14 @@ void RoundedShapes::sweep(std::uint64_t unused) {
     if (frame_ - it->second.last_used > unused) {
       release(it->second);
       it = rounds_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = coming_.begin(); it != coming_.end();) {
+    if (frame_ - it->second.asked > unused) {
+      SDL_FreeSurface(it->second.pixels.get());
+      it = coming_.erase(it);
     } else {
       ++it;
     }

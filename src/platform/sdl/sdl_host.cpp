@@ -96,6 +96,7 @@ void add_counters(RenderStats& r, const sdl::RenderCounters& c) {
   r.partial_frames += c.partial_frames;
   r.drawn_pixels += c.drawn_pixels;
   r.rounds_made += c.rounds_made;
+  r.rounds_ahead += c.rounds_ahead;
 }
 
 OsType platform_os() {
@@ -578,6 +579,28 @@ void SdlHost::open_url(const std::string& url) {
   }
   if (SDL_OpenURL(address->c_str()) != 0)
     log("open_url: cannot open " + *address + ": " + SDL_GetError());
+}
+
+int SdlHost::ask_question(const std::string& text) {
+  const int id = HostCore::ask_question(text);
+  Impl& m = *impl_;
+  // The panel is first drawn in a frame to come, whose work it would add to (a card, its shadow
+  // and their text: some 8 ms on a phone-sized surface). Made ahead from here, where the
+  // question is asked: its text measured and rendered now, its rounded shapes and the pixels
+  // kept beneath its dim on threads while the app steps and draws, so that the frame finds them
+  // made (DrawRenderer::make_ahead). Through the runtime's transform of now, which is the
+  // frame's unless the app changes its view in between; the frame then makes what it needs
+  // itself, as it does without threads. Only a question shown at once: one waiting behind
+  // another panel is first drawn when that closes, and a shown panel is drawn by frames alone.
+  if constexpr (sdl::host_threads) {
+    const auto* shown = dynamic_cast<const QuestionPanel*>(panels().shown());
+    if (m.rt && m.draw && shown && shown->id() == id) {
+      const ViewTransform t = m.rt->view_transform();
+      if (surface_side(t.surface.w) == m.surface_w && surface_side(t.surface.h) == m.surface_h)
+        m.draw->make_ahead(panels().draw(t.view, metrics()), t);
+    }
+  }
+  return id;
 }
 
 void SdlHost::end_app() {

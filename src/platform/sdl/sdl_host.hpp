@@ -92,6 +92,7 @@ struct RenderStats {
   std::uint64_t partial_frames = 0;  // frames drawn again only where they changed
   std::uint64_t drawn_pixels = 0;    // pixels of the areas drawn again, whole frames included
   std::uint64_t rounds_made = 0;     // textures of rounded rectangles (cards, buttons) made
+  std::uint64_t rounds_ahead = 0;    // of those, from pixels a thread made ahead of need
   std::uint64_t window_pixels_sent = 0;  // window pixels sent to the display by the host itself
 };
 
@@ -142,6 +143,8 @@ class SdlHost : public HostCore {
   void load_image(const std::string& url, SpriteId into) override;
   void free_picture(SpriteId id) override;
   void open_url(const std::string& url) override;
+  // HostCore's, with the question panel's look made ahead of the frame that first shows it.
+  int ask_question(const std::string& text) override;
   void end_app() override;
   bool ended() const override;
   void present(const DrawList& list) override;
