@@ -109,10 +109,14 @@ std::optional<std::string> SpriteTable::parse_manifest(std::string_view text) {
     FrameLabels labels;
     bool has_labels = false, has_label_fields = false;
     while (fields >> extra) {
+      if (extra == "raster=sparse") {
+        info.sparse = true;
+        continue;
+      }
       if (extra.rfind("raster=", 0) == 0) {
         if (!parse_double(extra.substr(7), info.raster_share) || !(info.raster_share > 0) ||
             info.raster_share > 1)
-          return where + "raster= must be a share above 0 and at most 1";
+          return where + "raster= must be a share above 0 and at most 1, or sparse";
         continue;
       }
       if (extra.rfind("ahead=", 0) == 0) {
@@ -137,6 +141,8 @@ std::optional<std::string> SpriteTable::parse_manifest(std::string_view text) {
     if (!parse_double(xo, info.xorigin) || !parse_double(yo, info.yorigin))
       return where + "the origin must be two numbers";
     if (auto err = parse_frames(frames, info.frames)) return where + *err;
+    if (info.sparse && info.raster_share < 1)
+      return where + "raster=sparse and a raster= share exclude each other";
     if (has_label_fields && !has_labels) return where + "label fields without labels=";
     if (has_labels) {
       if (labels.texts.size() != info.frames.size())

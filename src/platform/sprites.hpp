@@ -12,6 +12,8 @@
 // and, for any sprite:
 //   raster=F             smooth art (gradients only) is rastered at F (0 < F <= 1) of the size
 //                        it is drawn at and stretched up
+//   raster=sparse        mostly clear art (scattered broad shapes) is rastered only where it
+//                        shows
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 
@@ -47,6 +49,9 @@ struct SpriteInfo {
   // raster=F: smooth art (gradients only) is rastered at this share of its drawn size and
   // stretched up, which looks the same and costs a fraction.
   double raster_share = 1;
+  // raster=sparse: mostly clear art over a large canvas, which a host rasters only where it
+  // shows (the rasteriser's time goes with the canvas, not with what is drawn on it).
+  bool sparse = false;
   // ahead=surface: drawn over the whole rendering surface (a backdrop), so a host that rasters
   // ahead of need rasters it at the surface's size as soon as a surface is made.
   bool ahead_surface = false;

@@ -266,11 +266,13 @@ TEST(Sprites, ManifestErrorsNameTheirLine) {
        "manifest line 1: label_at must be two fractions: label_at=X,Y"},
       {"a 1 1 0 0 f.svg labels=\n", "manifest line 1: unexpected text 'labels=' after the frames"},
       {"a 1 1 0 0 f.svg raster=0\n",
-       "manifest line 1: raster= must be a share above 0 and at most 1"},
+       "manifest line 1: raster= must be a share above 0 and at most 1, or sparse"},
       {"a 1 1 0 0 f.svg raster=1.5\n",
-       "manifest line 1: raster= must be a share above 0 and at most 1"},
+       "manifest line 1: raster= must be a share above 0 and at most 1, or sparse"},
       {"a 1 1 0 0 f.svg raster=half\n",
-       "manifest line 1: raster= must be a share above 0 and at most 1"},
+       "manifest line 1: raster= must be a share above 0 and at most 1, or sparse"},
+      {"a 1 1 0 0 f.svg raster=sparse raster=0.5\n",
+       "manifest line 1: raster=sparse and a raster= share exclude each other"},
       {"a 1 1 0 0 f.svg ahead=screen\n",
        "manifest line 1: ahead= must be ahead=surface or ahead=idle"},
       {"a 1 1 0 0 f.svg ahead=surface ahead=idle\n",
@@ -296,6 +298,11 @@ TEST(Sprites, ManifestErrorsNameTheirLine) {
   EXPECT_FALSE(smooth.get(smooth.id("b"))->ahead_idle);
   EXPECT_FALSE(ok.get(ok.id("s"))->ahead_surface);
   EXPECT_FALSE(ok.get(ok.id("s"))->ahead_idle);
+  EXPECT_FALSE(smooth.get(smooth.id("b"))->sparse);
+  SpriteTable scattered;
+  EXPECT_FALSE(scattered.parse_manifest("d 800 1280 0 0 d.svg raster=sparse\n"));
+  EXPECT_TRUE(scattered.get(scattered.id("d"))->sparse);
+  EXPECT_EQ(scattered.get(scattered.id("d"))->raster_share, 1);
   SpriteTable later;
   EXPECT_FALSE(later.parse_manifest("k 48 80 0 0 key.svg*26 ahead=idle\n"));
   EXPECT_TRUE(later.get(later.id("k"))->ahead_idle);

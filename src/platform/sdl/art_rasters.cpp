@@ -9,6 +9,7 @@
 
 #include "platform/sdl/heap_policy.hpp"
 #include "platform/sdl/host_threads.hpp"
+#include "platform/sdl/svg_view.hpp"
 #include "platform/sdl/tex.hpp"
 
 namespace heartfill::sdl {
@@ -107,10 +108,155 @@ bool shows_any(const SDL_Surface* s, int x, int y, int w, int h) {
   return false;
 }
 
+// Whether any pixel of `s` (ARGB8888) in the rectangle shows anything.
+bool area_shows(const SDL_Surface* s, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+  x1 = std::min(x1, s->w), y1 = std::min(y1, s->h);
+  return x1 > x0 && y1 > y0 && shows_any(s, x0, y0, x1 - x0, y1 - y0);
+}
+
+// Where a mostly clear picture shows is seen on a raster this many times smaller a side, each
+// block's place there widened by this many of its pixels: the faint rim of a soft shape that
+// reaches into a block shows little or nothing at that size, but the shape itself shows within
+// the margin.
+constexpr int sparse_look_down = 8;
+constexpr int sparse_margin = 2;
+// Each part rastered costs about as much as this many blocks' area more: the rasteriser reads
+// the whole SVG for every part.
+constexpr int part_cost_blocks = 10;
+
+// A rectangle of blocks: columns x0 to x1 and rows y0 to y1, the ends excluded.
+struct BlockRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int area() const { return (x1 - x0) * (y1 - y0); }
+  bool meets(const BlockRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  BlockRect with(const BlockRect& o) const {
+    return BlockRect{std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1),
+                     std::max(y1, o.y1)};
+  }
+};
+
+// The parts to raster the wanted blocks (columns x rows, a row after another) in: rectangles
+// that never overlap and cover every wanted block, few and small. Each group of blocks that touch
+// (corners too) starts as the rectangle around it; then two rectangles become the one around
+// both while that costs no more to raster (part_cost_blocks a part), and always where they
+// overlap.
+std::vector<BlockRect> parts_of(const std::vector<bool>& wanted, int columns, int rows) {
+  std::vector<BlockRect> rects;
+  std::vector<bool> seen(wanted.size());
+  std::vector<int> stack;
+  for (int start = 0; start < columns * rows; ++start) {
+    if (!wanted[static_cast<std::size_t>(start)] || seen[static_cast<std::size_t>(start)]) continue;
+    BlockRect r{start % columns, start / columns, start % columns + 1, start / columns + 1};
+    seen[static_cast<std::size_t>(start)] = true;
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      const int cx = at % columns, cy = at / columns;
+      r = r.with(BlockRect{cx, cy, cx + 1, cy + 1});
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = cx + dx, ny = cy + dy;
+          if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+          const auto n = static_cast<std::size_t>(ny * columns + nx);
+          if (!wanted[n] || seen[n]) continue;
+          seen[n] = true;
+          stack.push_back(static_cast<int>(n));
+        }
+    }
+    rects.push_back(r);
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+      for (std::size_t j = i + 1; j < rects.size() && !merged; ++j) {
+        const BlockRect both = rects[i].with(rects[j]);
+        if (!rects[i].meets(rects[j]) && both.area() + part_cost_blocks > rects[i].area() +
+                                                                              rects[j].area() +
+                                                                              2 * part_cost_blocks)
+          continue;
+        rects[i] = both;
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+      }
+  }
+  return rects;
+}
+
 }  // namespace
+
+std::optional<std::vector<ShownBlock>> raster_shown(const std::string& bytes, int w, int h) {
+  constexpr std::int64_t min_pixels = 256 * 256;
+  if (static_cast<std::int64_t>(w) * h < min_pixels) return std::nullopt;
+  const std::optional<SvgRoot> root = svg_root(bytes);
+  if (!root) return std::nullopt;
+  // Only a picture rastered at its own size, unstretched (as the rasteriser sizes its canvas:
+  // the root's size at the scale that fits w x h).
+  const float scale = std::min(static_cast<float>(w) / static_cast<float>(root->width),
+                               static_cast<float>(h) / static_cast<float>(root->height));
+  if (static_cast<int>(std::ceil(static_cast<float>(root->width) * scale)) != w ||
+      static_cast<int>(std::ceil(static_cast<float>(root->height) * scale)) != h)
+    return std::nullopt;
+  SDL_Surface* small = rasterise(bytes, (w + sparse_look_down - 1) / sparse_look_down,
+                                 (h + sparse_look_down - 1) / sparse_look_down);
+  if (!small) return std::nullopt;
+  const double fx = static_cast<double>(small->w) / w, fy = static_cast<double>(small->h) / h;
+  const int columns = (w + block_side - 1) / block_side, rows = (h + block_side - 1) / block_side;
+  std::vector<bool> wanted(static_cast<std::size_t>(columns) * rows);
+  int shown = 0;
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < columns; ++col) {
+      const int x0 = static_cast<int>(std::floor(col * block_side * fx)) - sparse_margin;
+      const int y0 = static_cast<int>(std::floor(row * block_side * fy)) - sparse_margin;
+      const int x1 =
+          static_cast<int>(std::ceil(std::min(w, (col + 1) * block_side) * fx)) + sparse_margin;
+      const int y1 =
+          static_cast<int>(std::ceil(std::min(h, (row + 1) * block_side) * fy)) + sparse_margin;
+      const bool any = area_shows(small, x0, y0, x1, y1);
+      wanted[static_cast<std::size_t>(row) * columns + col] = any;
+      shown += any ? 1 : 0;
+    }
+  SDL_FreeSurface(small);
+  // Mostly shown (or not at all): the whole picture costs no more.
+  if (shown == 0 || 4 * shown > 3 * columns * rows) return std::nullopt;
+  // Pixels of the picture per unit of the SVG's user space.
+  const double kx = w / root->view.w, ky = h / root->view.h;
+  std::vector<ShownBlock> parts;
+  for (const BlockRect& r : parts_of(wanted, columns, rows)) {
+    const int x = r.x0 * block_side, y = r.y0 * block_side;
+    const int pw = std::min(w, r.x1 * block_side) - x, ph = std::min(h, r.y1 * block_side) - y;
+    const std::optional<std::string> part = svg_showing(
+        bytes, SvgView{root->view.x + x / kx, root->view.y + y / ky, pw / kx, ph / ky}, pw, ph);
+    SDL_Surface* pixels = part ? rasterise(*part, pw, ph) : nullptr;
+    if (!pixels || pixels->w != pw || pixels->h != ph) {
+      SDL_FreeSurface(pixels);
+      free_blocks(parts);
+      return std::nullopt;
+    }
+    if (!shows_any(pixels, 0, 0, pw, ph)) {
+      SDL_FreeSurface(pixels);
+      continue;
+    }
+    parts.push_back(ShownBlock{x, y, pixels});
+  }
+  if (parts.empty()) return std::nullopt;
+  return parts;
+}
 
 SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int w, int h,
                           std::string& error, PixelLook* look) {
+  if (info.sparse && info.raster_share >= 1) {
+    if (std::optional<std::vector<ShownBlock>> parts = raster_shown(bytes, w, h)) {
+      SDL_Surface* whole = join_blocks(*parts, w, h);
+      free_blocks(*parts);
+      if (whole) {
+        // Parts show only where the picture is not clear: it is neither opaque nor one colour.
+        if (look) *look = PixelLook{false, false, *static_cast<const Uint32*>(whole->pixels)};
+        return whole;
+      }
+    }
+  }
   // Smooth art is rastered smaller and stretched up.
   const double share = std::clamp(info.raster_share, 0.01, 1.0);
   const int tw = std::max(1, static_cast<int>(std::ceil(w * share)));
@@ -387,14 +533,24 @@ void ArtRasters::start_workers() {
 void ArtRasters::run(Job& job) {
   std::string error;
   PixelLook look;
-  SDL_Surface* s = raster_frame(*job.bytes, job.info, job.w, job.h, error, &look);
-  // A mostly clear picture is cut into its shown blocks here, off the frame loop, if it goes to
-  // one frame only (a labelled frame is drawn on whole).
   std::optional<std::vector<ShownBlock>> blocks;
-  if (s && blocks_ && !look.opaque && !job.info.labels) blocks = shown_blocks(s);
+  SDL_Surface* s = nullptr;
+  // Mostly clear art is rastered only where it shows, as the parts that do; a mostly clear
+  // picture rastered whole is cut into its shown blocks here, off the frame loop. Blocks are
+  // handed over where the renderer takes them and the raster goes to one frame only (a labelled
+  // frame is drawn on whole).
+  const bool cut = blocks_ && !job.info.labels;
+  if (cut && job.info.sparse && job.info.raster_share >= 1) {
+    blocks = raster_shown(*job.bytes, job.w, job.h);
+    // Parts show only where the picture is not clear: it is neither opaque nor one colour.
+    if (blocks) look = PixelLook{};
+  }
+  if (!blocks) {
+    s = raster_frame(*job.bytes, job.info, job.w, job.h, error, &look);
+    if (s && cut && !look.opaque) blocks = shown_blocks(s);
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   job.state = Job::State::done;
-  job.error = std::move(error);
   job.look = look;
   if (job.uses <= 0) {
     SDL_FreeSurface(s);  // given up while it was being made
@@ -403,9 +559,15 @@ void ArtRasters::run(Job& job) {
     SDL_FreeSurface(s);
     job.blocks = std::move(*blocks);
   } else {
+    // Several frames take copies of one whole picture.
+    if (blocks && !s) {
+      s = join_blocks(*blocks, job.w, job.h);
+      if (!s) error = "no memory for the picture";
+    }
     if (blocks) free_blocks(*blocks);
     job.result = s;
   }
+  job.error = std::move(error);
 }
 
 void ArtRasters::work() {

@@ -42,7 +42,8 @@ PixelLook look_of(SDL_Surface* s);
 
 // The SVG rastered to cover w x h (the manifest's proportions kept) and stretched to w x h, as
 // ARGB8888 with an opaque picture's partly covered rim closed; rastered at `share` of that size
-// and stretched up when the art asks for it (raster= in the manifest). nullptr (with the reason
+// and stretched up when the art asks for it (raster= in the manifest), and only where it shows
+// when it is mostly clear (raster=sparse; the parts put together). nullptr (with the reason
 // in `error`) when it cannot be made; `look`, when given, receives what it shows. Safe on any
 // thread.
 SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int w, int h,
@@ -54,6 +55,14 @@ struct ShownBlock {
   int x = 0, y = 0;
   SDL_Surface* pixels = nullptr;
 };
+
+// Mostly clear art (raster=sparse) at w x h, rastered only where it shows, as the parts that
+// show anything: runs of block_side squares along each row of them, with the pixels the whole
+// picture's raster has there (see raster_frame); clear everywhere else. Nothing when the picture
+// is small, mostly shown, entirely clear, not drawn at its own proportions, or its SVG's root
+// cannot be read, or when memory runs out: the whole picture is rastered then. Safe on any
+// thread.
+std::optional<std::vector<ShownBlock>> raster_shown(const std::string& bytes, int w, int h);
 // The blocks (block_side square, the last ones of a row or column smaller) of a large picture
 // that show anything, when at least a quarter show nothing: a mostly clear picture (scattered
 // decoration) is then held and drawn as these alone. Nothing for a small or mostly shown

@@ -428,6 +428,9 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   m.net = std::make_unique<sdl::NetworkDelivery>(
       sink, sdl::HttpClientOptions{options.http_library, options.http_before_load}, pace);
   m.rasters = std::make_unique<sdl::ArtRasters>(options.assets_dir + "/art", sink);
+  // A renderer that draws from pixels takes mostly clear rasters as their blocks, from the
+  // workers' first (which begin before the first surface is made).
+  if (options.offscreen || m.window.blit()) m.rasters->hand_over_blocks(true);
   // Written off the render thread where there are threads: a settings write syncs the disk
   // twice, 1-11 ms.
   m.storage = std::make_unique<FolderStorage>(
