@@ -101,7 +101,8 @@ TEST(SparseRaster, TheDecorationsPartsAreItsWholeRaster) {
 
 TEST(SparseRaster, ShapesAcrossBlockEdgesAndFaintRimsAreKept) {
   // 512 x 512: a soft circle whose clear rim reaches over the corner of four blocks, a faint
-  // heart-sized path across a column's edge, and a dot in the last block's last pixels.
+  // heart-sized path across a column's edge, a dot in the last block's last pixels, and two
+  // squares whose boxes their own attributes do not tell (in a group, moved).
   const std::string svg =
       "<?xml version=\"1.0\"?>\n<!-- a <svg in a comment is no root -->\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"512\" "
@@ -110,7 +111,10 @@ TEST(SparseRaster, ShapesAcrossBlockEdgesAndFaintRimsAreKept) {
       "<stop offset=\"1\" stop-color=\"#FFFFFF\" stop-opacity=\"0\"/></radialGradient></defs>"
       "<circle cx=\"128\" cy=\"128\" r=\"40\" fill=\"url(#g)\"/>"
       "<path d=\"M300,60 L340,60 L330,110 Z\" fill=\"#E0245E\" fill-opacity=\"0.05\"/>"
-      "<rect x=\"500\" y=\"500\" width=\"12\" height=\"12\" fill=\"#E0245E\"/></svg>";
+      "<rect x=\"500\" y=\"500\" width=\"12\" height=\"12\" fill=\"#E0245E\"/>"
+      "<g><rect x=\"200\" y=\"400\" width=\"30\" height=\"30\" fill=\"#E0245E\"/></g>"
+      "<rect x=\"10\" y=\"10\" width=\"30\" height=\"30\" fill=\"#E0245E\" "
+      "transform=\"translate(0 250)\"/></svg>";
   EXPECT_LT(check_parts(svg, 512, 512, 512, 512), 0.4);
   // At another scale the blocks fall elsewhere in the picture.
   EXPECT_LT(check_parts(svg, 512, 512, 691, 691), 0.4);

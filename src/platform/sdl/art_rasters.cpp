@@ -124,6 +124,8 @@ constexpr int sparse_margin = 2;
 // Each part rastered costs about as much as this many blocks' area more: the rasteriser reads
 // the whole SVG for every part.
 constexpr int part_cost_blocks = 10;
+// Pixels beyond a shape's box that the rasteriser may cover in part.
+constexpr double shape_rim = 2;
 
 // A rectangle of blocks: columns x0 to x1 and rows y0 to y1, the ends excluded.
 struct BlockRect {
@@ -222,12 +224,30 @@ std::optional<std::vector<ShownBlock>> raster_shown(const std::string& bytes, in
   if (shown == 0 || 4 * shown > 3 * columns * rows) return std::nullopt;
   // Pixels of the picture per unit of the SVG's user space.
   const double kx = w / root->view.w, ky = h / root->view.h;
+  // Each part's SVG holds only the shapes that may draw on it (the rasteriser's time goes with
+  // the shapes as much as with the canvas): those whose box meets the part, widened by the
+  // rasteriser's partly covered pixels, and those of no known box.
+  const std::optional<std::vector<SvgElement>> elements = svg_elements(bytes);
+  std::vector<bool> keep;
   std::vector<ShownBlock> parts;
   for (const BlockRect& r : parts_of(wanted, columns, rows)) {
     const int x = r.x0 * block_side, y = r.y0 * block_side;
     const int pw = std::min(w, r.x1 * block_side) - x, ph = std::min(h, r.y1 * block_side) - y;
-    const std::optional<std::string> part = svg_showing(
-        bytes, SvgView{root->view.x + x / kx, root->view.y + y / ky, pw / kx, ph / ky}, pw, ph);
+    keep.clear();
+    if (elements)
+      for (const SvgElement& e : *elements) {
+        if (!e.box) {
+          keep.push_back(true);
+          continue;
+        }
+        const double bx = (e.box->x - root->view.x) * kx, by = (e.box->y - root->view.y) * ky;
+        const double bw = e.box->w * kx, bh = e.box->h * ky;
+        keep.push_back(bx - shape_rim < x + pw && x < bx + bw + shape_rim &&
+                       by - shape_rim < y + ph && y < by + bh + shape_rim);
+      }
+    const std::optional<std::string> part =
+        svg_showing(bytes, SvgView{root->view.x + x / kx, root->view.y + y / ky, pw / kx, ph / ky},
+                    pw, ph, keep);
     SDL_Surface* pixels = part ? rasterise(*part, pw, ph) : nullptr;
     if (!pixels || pixels->w != pw || pixels->h != ph) {
       SDL_FreeSurface(pixels);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace heartfill::sdl {
 
@@ -23,9 +24,22 @@ struct SvgRoot {
 };
 std::optional<SvgRoot> svg_root(const std::string& svg);
 
+// A child element of the root: whether it draws anything itself (definitions, gradients and
+// descriptions do not), and the box of user space it draws within when its own attributes tell
+// (a circle, ellipse, rect, or path of absolute commands, with no transform, stroke or style):
+// a curve lies within its control points, and nothing else widens it.
+struct SvgElement {
+  bool draws = true;
+  std::optional<SvgView> box;
+};
+// The root's child elements in order; nullopt as for svg_root, or when an element never ends.
+std::optional<std::vector<SvgElement>> svg_elements(const std::string& svg);
+
 // The same SVG showing `part` of its user space on a root of `width` x `height`, every other
-// attribute and all the content kept; nullopt as for svg_root.
+// attribute and all the content kept; or, given `keep` (one a child element, as svg_elements
+// lists them), only the drawing elements it keeps, and every one that draws nothing. nullopt as
+// for svg_root and svg_elements.
 std::optional<std::string> svg_showing(const std::string& svg, const SvgView& part, double width,
-                                       double height);
+                                       double height, const std::vector<bool>& keep = {});
 
 }  // namespace heartfill::sdl
