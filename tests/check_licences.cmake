@@ -3,12 +3,16 @@
 # is read from the program as built: the libraries it links (readelf's NEEDED entries, found
 # where ldd finds them) and what those link in turn, libcurl (opened at run time by its soname)
 # and the font files fontconfig gives for the families of the font table; each file is named by
-# the Debian package that installed it (dpkg's file lists). Not followed: the C and C++
+# the Debian package that installed it (dpkg's file lists). A static archive the program takes
+# in (ARCHIVES) is carried as its source package: the list names one of that source's packages
+# (the library's, whose copyright file holds it; the -dev package that installs the archive
+# may have none). Not followed: the C and C++
 # runtime, and what lies beneath SDL2 and libcurl (the system's display, sound and network
 # stacks), as the list's own header says.
 # Usage: cmake -DPROGRAM=heartfill -DLIST=desktop.txt -DLICENCES=licences.txt -DFONTS=fonts.txt
 #   -DREADELF=readelf -DLDD=ldd -DLDCONFIG=ldconfig -DFC_MATCH=fc-match -DCURL=libcurl.so.4
-#   [-DDPKG_INFO=/var/lib/dpkg/info] -P check_licences.cmake
+#   [-DARCHIVES=a.a,b.a -DDPKG_QUERY=dpkg-query] [-DDPKG_INFO=/var/lib/dpkg/info]
+#   -P check_licences.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -128,6 +132,34 @@ while(queue)
     endif()
   endforeach()
 endwhile()
+# Static archives: the list's package that shares the archive's source package.
+set(listed_packages "")
+foreach(entry IN LISTS listed)
+  if(NOT entry MATCHES "/")
+    list(APPEND listed_packages "${entry}")  # not a copyright file's path
+  endif()
+endforeach()
+string(REPLACE "," ";" archives "${ARCHIVES}")
+foreach(archive IN LISTS archives)
+  get_filename_component(archive_name "${archive}" NAME)
+  package_of(archive_package "${archive}")
+  if(archive_package STREQUAL "")
+    message(FATAL_ERROR "no Debian package installed ${archive}")
+  endif()
+  run(source ${DPKG_QUERY} -W -f "\${source:Package}" ${archive_package})
+  # Packages of the list that are not installed are left out of the answer, not an error.
+  execute_process(COMMAND ${DPKG_QUERY} -W -f "\${Package} \${source:Package}\n"
+                          ${listed_packages}
+                  OUTPUT_VARIABLE sources ERROR_QUIET)
+  set(named "${archive_package}")
+  foreach(package IN LISTS listed_packages)
+    if(sources MATCHES "(^|\n)${package} ${source}(\n|$)")
+      set(named "${package}")
+    endif()
+  endforeach()
+  list(APPEND carried "${named}")
+  set(why_${named} "${archive_name}, linked in from source package ${source}")
+endforeach()
 package_of(curl_package "${path_of_${CURL}}")
 list(APPEND carried "${curl_package}")
 set(why_${curl_package} "${CURL}, opened at run time")
