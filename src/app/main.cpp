@@ -86,6 +86,7 @@ int run_monkey_program(const CliOptions& o,
     ho.ads = test_ad_network(l.ads);
     ho.storage_dir = storage;
     ho.assets_dir = build::assets_dir;
+    ho.font_places = build::font_places;
     ho.store_root = build::play_store_root;
     ho.shipped_files = {build::licences_file};
     ho.log = [&log_to_file, monkey_log = l.log](const std::string& line) {
@@ -180,6 +181,7 @@ SdlHostOptions host_options(const CliOptions& o,
   ho.display = o.display;
   ho.storage_dir = o.storage;
   ho.assets_dir = build::assets_dir;
+  ho.font_places = build::font_places;
   ho.store_root = build::play_store_root;
   ho.shipped_files = {build::licences_file};
   // The desktop's adverts come from the test ad network (--ads, test by default).

@@ -40,6 +40,13 @@ FontFiles::~FontFiles() {
 }
 
 bool FontFiles::locate(const FontEntry& entry, std::string& out_file, int& out_index) {
+  bool own_family = false;
+  return locate(entry, out_file, out_index, own_family);
+}
+
+bool FontFiles::locate(const FontEntry& entry, std::string& out_file, int& out_index,
+                       bool& own_family) {
+  own_family = false;
   // One fontconfig configuration serves every lookup; loading it is the costly part.
   if (impl_->loading.joinable()) impl_->loading.join();
   if (!impl_->config) impl_->config = FcInitLoadConfigAndFonts();
@@ -66,6 +73,7 @@ bool FontFiles::locate(const FontEntry& entry, std::string& out_file, int& out_i
         index = entry.collection_index;
       out_file = reinterpret_cast<const char*>(file);
       out_index = index;
+      own_family = family_found;
       ok = true;
       if (!family_found && log)
         log("fonts: family '" + entry.family + "' is not installed; using " + out_file);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.hpp"
 
@@ -28,5 +29,25 @@ using FontTable = std::array<FontEntry, font_count>;
 // error message naming the line, or nothing when the table is complete.
 std::optional<std::string> parse_font_table(std::string_view text, FontTable& out);
 std::optional<std::string> load_font_table(const std::string& path, FontTable& out);
+
+// Where a family and style of the table was found when the program was built: fontconfig's
+// file and collection face for the family itself (tools/font_places records them), so that a
+// start opens the fonts without loading fontconfig's configuration.
+struct FontPlace {
+  std::string family;
+  std::string style;
+  std::string file;
+  int index = 0;
+};
+using FontPlaces = std::vector<FontPlace>;
+
+// Lines: `family | style | file | collection index`, '#' comments and blank lines skipped; a
+// family and style listed twice, a file that is not an absolute path, or a field holding '|'
+// or a line break (format_font_places) is an error naming the line.
+std::optional<std::string> parse_font_places(std::string_view text, FontPlaces& out);
+std::optional<std::string> load_font_places(const std::string& path, FontPlaces& out);
+std::optional<std::string> format_font_places(const FontPlaces& places, std::string& out);
+// The place of the entry's family and style, or nullptr.
+const FontPlace* find_font_place(const FontPlaces& places, const FontEntry& entry);
 
 }  // namespace heartfill::sdl

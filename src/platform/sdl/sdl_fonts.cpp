@@ -1,15 +1,44 @@
 #include "platform/sdl/sdl_fonts.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/utf8.hpp"
 
 namespace heartfill::sdl {
 
-SdlFonts::SdlFonts(FontTable table, bool shaping, LogSink log)
-    : table_(std::move(table)), shaping_(shaping), log_(std::move(log)), files_(log_) {
+SdlFonts::SdlFonts(FontTable table, bool shaping, LogSink log, const std::string& places_file)
+    : table_(std::move(table)), shaping_(shaping), log_(std::move(log)) {
   ttf_ready_ = TTF_Init() == 0;
   if (!ttf_ready_ && log_) log_(std::string("fonts: TTF_Init failed: ") + TTF_GetError());
+  FontPlaces places;
+  if (!places_file.empty()) {
+    if (auto err = load_font_places(places_file, places)) {
+      places.clear();
+      if (log_) log_("fonts: " + *err + "; fontconfig finds every font");
+    }
+  }
+  bool all_placed = true;
+  std::vector<const FontPlace*> gone;
+  for (std::size_t slot = 0; slot < table_.size(); ++slot) {
+    const FontPlace* p = find_font_place(places, table_[slot]);
+    const bool known_gone = std::find(gone.begin(), gone.end(), p) != gone.end();
+    std::error_code error;
+    if (p && !known_gone && std::filesystem::is_regular_file(p->file, error)) {
+      placed_[slot] = Located{p->file, p->index};
+      continue;
+    }
+    all_placed = false;
+    if (p && !known_gone) {
+      gone.push_back(p);
+      if (log_)
+        log_("fonts: " + p->file + ", recorded for '" + p->family + "' " + p->style +
+             ", is gone; fontconfig finds it");
+    }
+  }
+  if (!all_placed) files_ = std::make_unique<FontFiles>(log_);
 }
 
 SdlFonts::~SdlFonts() {
@@ -28,7 +57,9 @@ TTF_Font* SdlFonts::font(FontId id) {
   tried_[slot] = true;
   const FontEntry& s = table_[slot];
   Located where;
-  if (!files_.locate(s, where.file, where.index)) {
+  if (placed_[slot]) {
+    where = *placed_[slot];
+  } else if (!files_->locate(s, where.file, where.index)) {
     if (log_) log_("fonts: no font file found for '" + s.family + "' " + s.style);
     return nullptr;
   }

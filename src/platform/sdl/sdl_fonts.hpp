@@ -1,7 +1,10 @@
-// The app's fonts on SDL_ttf: found (FontFiles) from the font table, opened lazily on
-// first use (one TTF_Font per family, face, size and script), measured and rendered by the same
-// TTF_Font so that a measured width is the rendered width to the pixel. Internal to the SDL
-// host.
+// The app's fonts on SDL_ttf: found from the font table, opened lazily on first use (one
+// TTF_Font per family, face, size and script), measured and rendered by the same TTF_Font so
+// that a measured width is the rendered width to the pixel. Internal to the SDL host.
+//
+// A font's file is the one the build recorded for its family and style (FontPlaces) while that
+// file is there; otherwise fontconfig's (FontFiles), which then loads its configuration, so a
+// start whose families are all recorded never loads it (some 6 ms of CPU and 1 ms a lookup).
 #pragma once
 
 #include <SDL.h>
@@ -9,6 +12,8 @@
 
 #include <array>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -25,7 +30,9 @@ class SdlFonts : public TextMetrics {
  public:
   // shaping false leaves every font's script unset (the shaper then applies no script rules);
   // only tests that compare shaped and unshaped text use it.
-  SdlFonts(FontTable table, bool shaping, LogSink log);
+  // places_file: the places recorded at build time (empty: none); one that cannot be read or
+  // is bad is logged and fontconfig finds every font.
+  SdlFonts(FontTable table, bool shaping, LogSink log, const std::string& places_file = {});
   ~SdlFonts() override;
   SdlFonts(const SdlFonts&) = delete;
   SdlFonts& operator=(const SdlFonts&) = delete;
@@ -55,7 +62,10 @@ class SdlFonts : public TextMetrics {
   bool shaping_;
   LogSink log_;
   bool ttf_ready_ = false;
-  FontFiles files_;
+  // The recorded place of each id whose file is there; fontconfig for the others, made only
+  // when there are any.
+  std::array<std::optional<Located>, font_count> placed_;
+  std::unique_ptr<FontFiles> files_;
   std::array<TTF_Font*, font_count> by_id_{};
   std::array<bool, font_count> tried_{};
   // Opened fonts shared by ids with the same file, face, size and script.

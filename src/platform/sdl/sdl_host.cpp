@@ -437,7 +437,8 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
       folder, sink, sdl::host_file_ops(),
       sdl::host_threads ? FolderStorage::Writes::behind : FolderStorage::Writes::at_once);
   m.pictures = std::make_unique<sdl::PictureWriter>(sdl::host_file_ops());
-  m.fonts = std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink);
+  m.fonts =
+      std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink, options.font_places);
   host->use_ad_network(options.ads);
   m.start_counter = SDL_GetPerformanceCounter();
   return host;

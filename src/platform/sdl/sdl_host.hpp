@@ -36,6 +36,8 @@ struct SdlHostOptions {
   std::optional<Size> display;
   std::string storage_dir;  // empty: SDL_GetPrefPath
   std::string assets_dir;   // holds fonts.txt and art/
+  // The font table's files as the build recorded them (SdlFonts); empty: fontconfig finds them.
+  std::string font_places;
   // The store's web root (no trailing '/'), for market:// links on a desktop.
   std::string store_root = "https://play.google.com";
   // Documents the app ships (its licences) that open_url may open: a local file's path (opened
