@@ -18,6 +18,7 @@
 #include "platform/canvas.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/art_rasters.hpp"
+#include "platform/sdl/host_threads.hpp"
 #include "platform/sdl/picture_cache.hpp"
 #include "sdl_test_support.hpp"
 #include "state/globals.hpp"
@@ -299,6 +300,37 @@ TEST_F(FrameCost, ATurnedSpriteDrawsFromATexturePerDegree) {
   }
   draw([&](Canvas& c) { c.sprite(halves, 0, 400, 300, 1, 1, 91, c_white, 1); });
   EXPECT_EQ(stats().turned_made, 2u);
+}
+
+// A sprite turning on a degree a step (as the share button wobbles) has each next degree made
+// ahead while the frame goes on, the way it turns (back the other way once it turns back, and
+// on past 0), and whichever made it, each degree shows what a host that never drew the sprite
+// turned before shows.
+TEST_F(FrameCost, ATurningSpritesNextDegreeIsMadeAheadWithTheSamePixels) {
+  struct Turn {
+    double angle;
+    bool ahead;  // taken made ahead, not made in the step
+  };
+  const Turn turns[] = {{30, false}, {31, false}, {32, true},  {33, true},   {33, false},
+                        {32, false}, {31, false}, {30, false}, {29, true},   {28, true},
+                        {2, false},  {1, true},   {0.4, true}, {359.4, true}};
+  auto show = [&](SdlHost& on, double angle) {
+    list.commands.clear();
+    Canvas c(list, sprites, on.metrics());
+    c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
+    c.sprite(halves, 0, 400, 300, 1, 1, angle, c_white, 1);
+    on.present(list);
+    return on.pixels().value().argb;
+  };
+  for (const Turn& t : turns) {
+    const RenderStats before = stats();
+    const std::vector<std::uint32_t> seen = show(*host.host, t.angle);
+    EXPECT_EQ(stats().turned_ahead - before.turned_ahead, t.ahead && sdl::host_threads ? 1u : 0u)
+        << t.angle;
+    OffscreenHost fresh(assets.str());
+    fresh.host->use_sprites(sprites);
+    EXPECT_TRUE(seen == show(*fresh.host, t.angle)) << t.angle;
+  }
 }
 
 // Drawn again only where a turning sprite changed, a scene of rounded, soft-edged cards (drawn

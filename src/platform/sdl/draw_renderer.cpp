@@ -61,7 +61,7 @@ DrawRenderer::DrawRenderer(SDL_Renderer* renderer, SdlFonts& fonts, ArtRasters& 
       maker_(renderer, std::move(log)),
       painter_(maker_, counters_.scaled_copies),
       art_(maker_, rasters, fonts, map_, frame_, counters_.art_rasterised),
-      turned_(maker_, frame_, counters_.turned_made),
+      turned_(maker_, frame_, counters_.turned_made, counters_.turned_ahead),
       rounds_(maker_, painter_, frame_, counters_.rounds_made, counters_.rounds_ahead),
       text_(fonts, maker_, frame_, counters_.text_renders, counters_.text_bytes),
       pictures_(maker_, frame_) {

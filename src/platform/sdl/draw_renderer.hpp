@@ -50,6 +50,7 @@ struct RenderCounters {
   std::uint64_t text_bytes = 0;      // pixels and textures the text cache holds, in bytes
   std::uint64_t scaled_copies = 0;   // copies whose destination size is not their source's
   std::uint64_t turned_made = 0;     // turned textures made (one per sprite, size, degree)
+  std::uint64_t turned_ahead = 0;    // of those, made ahead on a worker
   std::uint64_t partial_frames = 0;  // frames drawn again only where they changed
   std::uint64_t drawn_pixels = 0;    // pixels of the areas drawn again, whole frames included
   std::uint64_t rounds_made = 0;     // textures of rounded rectangles made
@@ -90,7 +91,8 @@ class DrawRenderer {
   // texture made once for each shape (true, the default), to compare the two.
   void round_textures(bool on) { rounds_.use_textures(on); }
 
-  // Run-time pictures: takes the surface's pixels (the caller keeps the surface).
+  // Run-time pictures: takes the surface's pixels (the caller keeps the surface and does not
+  // write to it while the picture is set: PictureCache::set).
   bool set_picture(SpriteId id, SDL_Surface* surface);
   void free_picture(SpriteId id);
 

@@ -93,6 +93,7 @@ void add_counters(RenderStats& r, const sdl::RenderCounters& c) {
   r.art_rasterised += c.art_rasterised;
   r.scaled_copies += c.scaled_copies;
   r.turned_made += c.turned_made;
+  r.turned_ahead += c.turned_ahead;
   r.partial_frames += c.partial_frames;
   r.drawn_pixels += c.drawn_pixels;
   r.rounds_made += c.rounds_made;

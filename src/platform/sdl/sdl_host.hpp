@@ -91,6 +91,7 @@ struct RenderStats {
   std::uint64_t text_bytes = 0;      // pixels and textures the text cache holds, in bytes
   std::uint64_t scaled_copies = 0;   // copies whose destination size is not their source's
   std::uint64_t turned_made = 0;     // textures of turned sprites made
+  std::uint64_t turned_ahead = 0;    // of those, made ahead on a worker
   std::uint64_t partial_frames = 0;  // frames drawn again only where they changed
   std::uint64_t drawn_pixels = 0;    // pixels of the areas drawn again, whole frames included
   std::uint64_t rounds_made = 0;     // textures of rounded rectangles (cards, buttons) made

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <system_error>
+
+#include "platform/sdl/host_threads.hpp"
 
 namespace heartfill::sdl {
 
@@ -11,16 +14,17 @@ namespace {
 // One texture per degree (a degree moves the edge of a 110-pixel button by about one pixel),
 // at most this many kept, the least recently used going first.
 constexpr double turn_steps_per_degree = 1;
+constexpr int turn_steps = static_cast<int>(360 * turn_steps_per_degree);
 constexpr std::size_t max_turned = 160;
 
 // Draws `src` turned into `dst` (both ARGB8888): the source point (scx, scy) lands on
 // (dcx, dcy), and a destination offset (dx, dy) from there samples the source at
 // (dx cs + dy sn, -dx sn + dy cs) from (scx, scy), bilinearly on alpha-weighted colours so that
 // the clear pixels around the art do not darken its edge.
-void turn_pixels(SDL_Surface* src, SDL_Surface* dst, double cs, double sn, double scx, double scy,
-                 double dcx, double dcy) {
-  SDL_LockSurface(src);
-  SDL_LockSurface(dst);
+void turn_pixels(const SDL_Surface* src, SDL_Surface* dst, double cs, double sn, double scx,
+                 double scy, double dcx, double dcy) {
+  // Surfaces of ours, never run-length coded, so neither needs locking: the source may be
+  // read by a worker and the frame loop at once.
   // Held apart from the surfaces, so that the stores to the turned pixels do not make the
   // compiler read them again for every pixel.
   const auto* pixels = static_cast<const Uint8*>(src->pixels);
@@ -81,8 +85,6 @@ void turn_pixels(SDL_Surface* src, SDL_Surface* dst, double cs, double sn, doubl
                static_cast<Uint32>((g + a / 2) / a) << 8 | static_cast<Uint32>((b + a / 2) / a);
     }
   }
-  SDL_UnlockSurface(dst);
-  SDL_UnlockSurface(src);
 }
 
 // The smallest rectangle holding every pixel of s that is not clear (0 x 0 when none is).
@@ -105,27 +107,15 @@ SDL_Rect shown_bounds(const SDL_Surface* s) {
 
 }  // namespace
 
-TurnedArt::~TurnedArt() {
-  for (auto& [k, t] : turned_) release(t);
-  for (auto& [k, s] : upright_) SDL_FreeSurface(s);
-}
-
-Tex* TurnedArt::turned(std::uint64_t key, const Tex& upright, double angle, SDL_FPoint& centre,
-                       const RasterOf& raster) {
-  int step = static_cast<int>(std::lround(std::fmod(angle, 360.0) * turn_steps_per_degree));
-  const int steps = static_cast<int>(360 * turn_steps_per_degree);
-  step = (step % steps + steps) % steps;
-  if (auto it = turned_.find({key, step}); it != turned_.end()) {
-    it->second.last_used = frame_;
-    centre = SDL_FPoint{it->second.cx, it->second.cy};
-    return it->second.ok() ? &it->second : nullptr;
-  }
+// The turned picture of `source` (an upright frame w x h) by `step` degrees about `centre`, cut
+// to what shows: a pure function of its inputs, made on the frame loop or on a worker.
+TurnedArt::Made TurnedArt::make(const SDL_Surface* source, int w, int h, int step,
+                                SDL_FPoint centre) {
   // The bounding box of the turned frame, with a pixel to spare on every side.
   const double a = -step / turn_steps_per_degree * std::numbers::pi / 180.0;  // SDL: clockwise
   const double cs = std::cos(a), sn = std::sin(a);
   double minx = 0, miny = 0, maxx = 0, maxy = 0;
-  const double corners[4][2] = {
-      {0, 0}, {1.0 * upright.w, 0}, {0, 1.0 * upright.h}, {1.0 * upright.w, 1.0 * upright.h}};
+  const double corners[4][2] = {{0, 0}, {1.0 * w, 0}, {0, 1.0 * h}, {1.0 * w, 1.0 * h}};
   for (int k = 0; k < 4; ++k) {
     const double dx = corners[k][0] - centre.x, dy = corners[k][1] - centre.y;
     const double rx = dx * cs - dy * sn, ry = dx * sn + dy * cs;
@@ -134,53 +124,169 @@ Tex* TurnedArt::turned(std::uint64_t key, const Tex& upright, double angle, SDL_
     miny = k == 0 ? ry : std::min(miny, ry);
     maxy = k == 0 ? ry : std::max(maxy, ry);
   }
-  Tex turned;
-  turned.cx = static_cast<float>(std::ceil(-minx) + 1);
-  turned.cy = static_cast<float>(std::ceil(-miny) + 1);
-  const int w = static_cast<int>(std::ceil(-minx) + std::ceil(maxx)) + 2;
-  const int h = static_cast<int>(std::ceil(-miny) + std::ceil(maxy)) + 2;
-  // Turned from the upright frame's own pixels where it keeps them; otherwise from a raster
-  // kept for the purpose.
-  SDL_Surface* source = upright.pixels;
-  if (!source) {
-    SDL_Surface*& kept = upright_[key];
-    if (!kept) {
-      Raster r = raster();
-      kept = r.surface ? r.surface : join_blocks(r.blocks, r.w, r.h);
-      if (!r.surface) free_blocks(r.blocks);
-    }
-    source = kept;
-  }
+  Made made;
+  made.cx = static_cast<float>(std::ceil(-minx) + 1);
+  made.cy = static_cast<float>(std::ceil(-miny) + 1);
+  const int tw = static_cast<int>(std::ceil(-minx) + std::ceil(maxx)) + 2;
+  const int th = static_cast<int>(std::ceil(-miny) + std::ceil(maxy)) + 2;
   SDL_Surface* out =
-      source ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-  if (out) {
-    turn_pixels(source, out, cs, sn, centre.x, centre.y, turned.cx, turned.cy);
-    // Cut to what shows anything (a round button turned keeps its own size, not its turned
-    // box's), with the turning centre moved with the cut.
-    const SDL_Rect shown = shown_bounds(out);
-    if (shown.w > 0 && (shown.w < out->w || shown.h < out->h)) {
-      SDL_Surface* cut =
-          SDL_CreateRGBSurfaceWithFormat(0, shown.w, shown.h, 32, SDL_PIXELFORMAT_ARGB8888);
-      SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
-      if (cut && SDL_BlitSurface(out, &shown, cut, nullptr) == 0) {
-        SDL_FreeSurface(out);
-        out = cut;
-        turned.cx -= static_cast<float>(shown.x);
-        turned.cy -= static_cast<float>(shown.y);
-      } else {
-        SDL_FreeSurface(cut);
-      }
+      source ? SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  if (!out) return made;
+  turn_pixels(source, out, cs, sn, centre.x, centre.y, made.cx, made.cy);
+  // Cut to what shows anything (a round button turned keeps its own size, not its turned
+  // box's), with the turning centre moved with the cut.
+  const SDL_Rect shown = shown_bounds(out);
+  if (shown.w > 0 && (shown.w < out->w || shown.h < out->h)) {
+    SDL_Surface* cut =
+        SDL_CreateRGBSurfaceWithFormat(0, shown.w, shown.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
+    if (cut && SDL_BlitSurface(out, &shown, cut, nullptr) == 0) {
+      SDL_FreeSurface(out);
+      out = cut;
+      made.cx -= static_cast<float>(shown.x);
+      made.cy -= static_cast<float>(shown.y);
+    } else {
+      SDL_FreeSurface(cut);
     }
-    const float cx = turned.cx, cy = turned.cy;
-    turned = maker_.adopt(out);
-    ++made_;
-    turned.cx = cx;
-    turned.cy = cy;
   }
-  turned.last_used = frame_;
-  Tex& stored = turned_[{key, step}] = turned;
-  centre = SDL_FPoint{stored.cx, stored.cy};
-  return stored.ok() ? &stored : nullptr;
+  made.pixels = out;
+  return made;
+}
+
+TurnedArt::TurnedArt(TexMaker& maker, const std::uint64_t& frame, std::uint64_t& made,
+                     std::uint64_t& ahead)
+    : maker_(maker), frame_(frame), made_(made), ahead_made_(ahead) {
+  if constexpr (host_threads) {
+    try {
+      worker_ = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: each step is made when it is drawn.
+    }
+  }
+}
+
+TurnedArt::~TurnedArt() {
+  drop_ahead();
+  if (worker_.joinable()) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
+  for (auto& [k, t] : turned_) release(t);
+  for (auto& [k, s] : upright_) SDL_FreeSurface(s);
+}
+
+void TurnedArt::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || job_.has_value(); });
+    if (stopping_) return;
+    const Job job = *job_;
+    job_.reset();
+    lock.unlock();
+    const Made made = make(job.source, job.w, job.h, job.step, job.centre);
+    lock.lock();
+    done_ = made;
+    wake_.notify_all();
+  }
+}
+
+TurnedArt::Made TurnedArt::take_ahead() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait(lock, [this] { return done_.has_value(); });
+  const Made made = *done_;
+  done_.reset();
+  ahead_given_ = false;
+  return made;
+}
+
+void TurnedArt::drop_ahead() {
+  if (ahead_given_) SDL_FreeSurface(take_ahead().pixels);
+}
+
+int TurnedArt::step_of(double angle) {
+  int step = static_cast<int>(std::lround(std::fmod(angle, 360.0) * turn_steps_per_degree));
+  return (step % turn_steps + turn_steps) % turn_steps;
+}
+
+const SDL_Surface* TurnedArt::source(std::uint64_t key, const Tex& upright, const RasterOf& raster,
+                                     bool own) {
+  // The upright frame's own pixels where it keeps them (unless the pixels must be this
+  // object's, to outlive the frame); otherwise a copy or a raster kept for the purpose.
+  if (upright.pixels && !own) return upright.pixels;
+  SDL_Surface*& kept = upright_[key];
+  if (!kept && upright.pixels) {
+    kept = SDL_DuplicateSurface(upright.pixels);
+  } else if (!kept) {
+    Raster r = raster();
+    kept = r.surface ? r.surface : join_blocks(r.blocks, r.w, r.h);
+    if (!r.surface) free_blocks(r.blocks);
+  }
+  return kept;
+}
+
+Tex* TurnedArt::turned(std::uint64_t key, const Tex& upright, double angle, SDL_FPoint& centre,
+                       const RasterOf& raster) {
+  const int step = step_of(angle);
+  const SDL_FPoint upright_centre = centre;
+  Tex* found = nullptr;
+  if (auto it = turned_.find({key, step}); it != turned_.end()) {
+    it->second.last_used = frame_;
+    centre = SDL_FPoint{it->second.cx, it->second.cy};
+    found = it->second.ok() ? &it->second : nullptr;
+  } else {
+    // Made ahead for this step, or made now: the same pixels either way.
+    Made made;
+    if (ahead_given_ && ahead_key_ == key && ahead_step_ == step) {
+      made = take_ahead();
+      ++ahead_made_;
+    } else {
+      made = make(source(key, upright, raster, false), upright.w, upright.h, step, centre);
+    }
+    Tex t;
+    if (made.pixels) {
+      t = maker_.adopt(made.pixels);
+      ++made_;
+      t.cx = made.cx;
+      t.cy = made.cy;
+    }
+    t.last_used = frame_;
+    Tex& stored = turned_[{key, step}] = t;
+    centre = SDL_FPoint{stored.cx, stored.cy};
+    found = stored.ok() ? &stored : nullptr;
+  }
+  make_next_ahead(key, upright, raster, step, upright_centre);
+  return found;
+}
+
+void TurnedArt::make_next_ahead(std::uint64_t key, const Tex& upright, const RasterOf& raster,
+                                int step, SDL_FPoint centre) {
+  auto last = last_step_.find(key);
+  const bool moved = last != last_step_.end() && last->second != step;
+  // Which way it turns: the shorter way round from the step before.
+  const int diff = moved ? ((step - last->second) % turn_steps + turn_steps) % turn_steps : 0;
+  last_step_[key] = step;
+  if (!moved || !worker_.joinable()) return;
+  const int next =
+      diff <= turn_steps / 2 ? (step + 1) % turn_steps : (step + turn_steps - 1) % turn_steps;
+  if (turned_.count({key, next})) return;
+  if (ahead_given_ && ahead_key_ == key && ahead_step_ == next) return;
+  // One under way at a time: one the turn did not reach is let go (which waits for it only
+  // when the turn came back within a step of starting it).
+  drop_ahead();
+  const SDL_Surface* from = source(key, upright, raster, true);
+  if (!from) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    job_ = Job{from, upright.w, upright.h, next, centre};
+  }
+  wake_.notify_all();
+  ahead_given_ = true;
+  ahead_key_ = key;
+  ahead_step_ = next;
 }
 
 void TurnedArt::trim() {
@@ -191,16 +297,20 @@ void TurnedArt::trim() {
     release(oldest->second);
     turned_.erase(oldest);
   }
+  auto used = [&](std::uint64_t key) {
+    return (ahead_given_ && ahead_key_ == key) ||
+           std::any_of(turned_.begin(), turned_.end(),
+                       [&](const auto& e) { return e.first.first == key; });
+  };
   for (auto it = upright_.begin(); it != upright_.end();) {
-    const bool used = std::any_of(turned_.begin(), turned_.end(),
-                                  [&](const auto& e) { return e.first.first == it->first; });
-    if (!used) {
+    if (!used(it->first)) {
       SDL_FreeSurface(it->second);
       it = upright_.erase(it);
     } else {
       ++it;
     }
   }
+  std::erase_if(last_step_, [&](const auto& e) { return !used(e.first); });
 }
 
 }  // namespace heartfill::sdl
