@@ -13,7 +13,16 @@ PictureCache::~PictureCache() {
 
 bool PictureCache::set(SpriteId id, SDL_Surface* surface) {
   free(id);
-  Tex t = maker_.make(surface);
+  // Pixels in the renderer's format are shared, not copied (a megabyte or more, its pages
+  // supplied in the step the picture arrives): the renderer only reads them, and the surface
+  // goes when the last of its holders lets it go.
+  Tex t;
+  if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    ++surface->refcount;
+    t = maker_.adopt(surface);
+  } else {
+    t = maker_.make(surface);
+  }
   if (!t.ok()) return false;
   t.pinned = true;
   pictures_[id].own = t;

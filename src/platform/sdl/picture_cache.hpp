@@ -26,7 +26,8 @@ class PictureCache {
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
-  // Takes the surface's pixels (the caller keeps the surface); false when they cannot be kept.
+  // Takes the surface's pixels (the caller keeps the surface, which it must not write to
+  // while the picture is set: an ARGB8888 one is shared); false when they cannot be kept.
   bool set(SpriteId id, SDL_Surface* surface);
   void free(SpriteId id);
   // The picture as it came; nullptr when there is none.
