@@ -831,10 +831,15 @@ TEST(FrameDamage, TheHouseAdvertsPictureAtASteadySizeIsNotStretchedAgainEachStep
 // shown larger than it came) over a dim that deepens step by step while the share button turns
 // beneath it: drawn only where each step changes, with the dim blended only around the picture,
 // every step from its arrival until it is shown in full shows what the same run drawn whole
-// shows.
+// shows. The pixels beneath the dim are made ready while the picture waits to be shown, and the
+// screen as it stands is kept in them: its first two steps draw the surface about once each
+// (the dim, then the dim deepened) and what changed beneath, some 2.7 surfaces; drawing the
+// screen beneath whole again as well came to some 3.6.
 TEST(FrameDamage, TheHouseAdvertGrowingInShowsWhatItsStepsDrawnWholeShow) {
   const PromotionOnLoopback promotion("_house_aZOP9.png");
-  // Each step's surface from the advert's arrival until it is shown in full.
+  // Each step's surface from the advert's arrival until it is shown in full; and the pixels
+  // drawn in its first two steps, in surfaces.
+  double first_two_drawn = 0;
   auto run = [&](bool whole) {
     AppWithPromotion app(promotion);
     OffscreenHost& host = app.host;
@@ -845,12 +850,19 @@ TEST(FrameDamage, TheHouseAdvertGrowingInShowsWhatItsStepsDrawnWholeShow) {
     std::vector<std::vector<std::uint32_t>> surfaces;
     while (rt.frame() < 600 && !(house() && house()->deactivated_all == 1)) {
       host.host->wait_for_art();
+      const std::uint64_t drawn = host.host->render_stats().drawn_pixels;
       rt.step();
-      if (house() && house()->displayed == 1) surfaces.push_back(host.host->pixels().value().argb);
+      if (!house() || house()->displayed != 1) continue;
+      const SurfacePixels p = host.host->pixels().value();
+      if (surfaces.size() < 2)
+        first_two_drawn += static_cast<double>(host.host->render_stats().drawn_pixels - drawn) /
+                           (static_cast<double>(p.width) * p.height);
+      surfaces.push_back(p.argb);
     }
     return surfaces;
   };
   const auto partial = run(false);
+  EXPECT_LT(first_two_drawn, 3.1);
   const auto whole = run(true);
   ASSERT_EQ(partial.size(), static_cast<std::size_t>(house::grow_steps));
   ASSERT_EQ(whole.size(), partial.size());

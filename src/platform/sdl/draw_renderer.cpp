@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 #include <span>
+#include <utility>
 
 #include "platform/sdl/damage.hpp"
 #include "platform/sdl/host_threads.hpp"
@@ -349,17 +350,28 @@ std::size_t DrawRenderer::veil_of(const std::vector<DrawCmd>& now, const Mapping
   return now.size();
 }
 
-bool DrawRenderer::update_beneath(std::size_t veil, bool whole, Ground ground, AreaSet& areas) {
+bool DrawRenderer::update_beneath(std::size_t veil, bool whole, Ground ground,
+                                  const std::vector<DrawCmd>& shown, AreaSet& areas) {
   SDL_Surface* target = maker_.direct_target();
   const SDL_Rect port = painter_.clip;
   // The second frame under a veil waits for the pixels the first began to make ready, the first
-  // for those make_ahead began; without threads each frame makes a band of them, none waits.
+  // for those begun ahead of it (make_ahead, or while a picture is held); without threads each
+  // frame makes a band of them, none waits.
   SDL_Surface* pixels = beneath_pixels_.surface(target->w, target->h,
                                                 (target_veiled_ || beneath_ahead_) && host_threads);
   beneath_ahead_ = false;
   if (pixels != beneath_) beneath_kept_ = false;
   beneath_ = pixels;
   if (!beneath_) return false;
+  if (!beneath_kept_ && !whole && target_plain_) {
+    // The first frame under the veil finds its pixels ready: the target still shows the last
+    // frame, drawn without a veil, which is kept as it is and brought up to date below only
+    // where the layer differs from it.
+    SDL_RenderFlush(renderer_);
+    copy_pixels(target, beneath_, port);
+    beneath_drawn_ = shown;
+    beneath_kept_ = true;
+  }
   std::vector<DrawCmd> layer(drawn_.begin(), drawn_.begin() + static_cast<std::ptrdiff_t>(veil));
   const std::vector<PixelRect> changed =
       whole || !beneath_kept_ ? std::vector<PixelRect>{{port.x, port.y, port.w, port.h}}
@@ -391,7 +403,7 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
   std::vector<PixelRect> areas = whole ? std::vector<PixelRect>{{port.x, port.y, port.w, port.h}}
                                        : frame_damage(drawn_, now, damage_rules());
   std::size_t veil = veil_of(now, map_, port);
-  drawn_ = std::move(now);
+  const std::vector<DrawCmd> shown = std::exchange(drawn_, std::move(now));
   drawn_transform_ = list.transform;
   whole_ = false;
   const Ground ground =
@@ -403,7 +415,7 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
     // are then drawn again wherever that changed too, and over every command the areas cut.
     AreaSet all;
     for (const PixelRect& a : areas) all.add(a);
-    if (update_beneath(veil, whole, ground, all)) {
+    if (update_beneath(veil, whole, ground, shown, all)) {
       take_in_cut(all, std::span(drawn_).subspan(veil + 1), damage_rules());
       areas = all.areas();
       target_veiled_ = false;
@@ -413,14 +425,22 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
       target_veiled_ = true;
     }
   } else {
-    beneath_pixels_.release();
-    beneath_ahead_ = false;
+    // A downloaded picture is shown over a dimmed screen (the house advert): while one is held
+    // the pixels beneath a veil are made ready, so that the first frame under it finds them.
+    if (SDL_Surface* target = maker_.direct_target(); software_ && target && pictures_.held()) {
+      beneath_pixels_.surface(target->w, target->h, false);
+      beneath_ahead_ = true;
+    } else {
+      beneath_pixels_.release();
+      beneath_ahead_ = false;
+    }
     beneath_ = nullptr;
     beneath_kept_ = false;
     beneath_drawn_.clear();
     target_veiled_ = false;
   }
   const bool veiled = veil < drawn_.size();
+  target_plain_ = !veiled && !target_veiled_;
   if (!whole && !areas.empty()) ++counters_.partial_frames;
   last_areas_.clear();
   if (whole) {

@@ -136,7 +136,9 @@ class DrawRenderer {
   // was kept (all of it when `whole` or not kept yet), keeps those pixels in beneath_ and adds
   // the areas drawn to `areas`. False while there are no pixels to keep them in (the first
   // frame under a veil starts making them ready; without threads the next few make a band each).
-  bool update_beneath(std::size_t veil, bool whole, Ground ground, AreaSet& areas);
+  // `shown`: the commands the target shows, the last frame's.
+  bool update_beneath(std::size_t veil, bool whole, Ground ground,
+                      const std::vector<DrawCmd>& shown, AreaSet& areas);
   void draw(const DrawCmd& c);
   void draw_sprite(const DrawCmd& c);
   void draw_part(const DrawCmd& c);
@@ -175,19 +177,25 @@ class DrawRenderer {
   //   none     | no veil                                           | none
   //   none     | veil: drawn plain, the pixels begin to be made    | waiting
   //   none     | make_ahead given a veil: the pixels begin to be made | ahead
-  //   ahead    | veil: waits for the pixels, draws the layer whole | kept
+  //   none     | no veil, a picture held: the pixels begin to be   |
+  //            |   made (without threads: a band a frame)          | ahead
+  //   ahead    | no veil, a picture held                           | ahead
+  //   ahead    | veil: waits for the pixels, keeps the target as   |
+  //            |   the layer where the last frame had no veil and  |
+  //            |   draws it where it changed; else draws it whole  | kept
   //   waiting  | veil: waits for the pixels, draws the layer whole | kept
   //   waiting  | veil, no threads: the next band of the pixels is  |
   //            |   made; drawn plain while some remain             | waiting
   //            |   the last made: draws the layer whole            | kept
   //   kept     | veil: draws the layer where it changed            | kept
-  //   any      | no veil: the pixels are let go                    | none
+  //   any      | no veil, no picture held: the pixels are let go   | none
   PixelsAhead beneath_pixels_;
   SDL_Surface* beneath_ = nullptr;
   bool beneath_kept_ = false;
   std::vector<DrawCmd> beneath_drawn_;
   bool target_veiled_ = false;
-  bool beneath_ahead_ = false;  // the pixels were begun by make_ahead, before any veiled frame
+  bool beneath_ahead_ = false;  // the pixels were begun ahead of any veiled frame
+  bool target_plain_ = false;   // the last frame had no veil: the target shows drawn_ plain
 };
 
 }  // namespace heartfill::sdl

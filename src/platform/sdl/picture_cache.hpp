@@ -30,6 +30,8 @@ class PictureCache {
   // while the picture is set: an ARGB8888 one is shared); false when they cannot be kept.
   bool set(SpriteId id, SDL_Surface* surface);
   void free(SpriteId id);
+  // Whether any picture is set.
+  bool held() const { return !pictures_.empty(); }
   // The picture as it came; nullptr when there is none.
   Tex* own(SpriteId id);
   // Whether it is drawn at w x h from a picture of that size (its own, or the copy made).
