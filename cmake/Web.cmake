@@ -25,6 +25,12 @@ function(heartfill_web_library name include)
     INTERFACE_LINK_LIBRARIES "${archives}")
 endfunction()
 
+# The program's own code with wasm's 128-bit vectors: the blends and pixel copies written on the
+# compiler's vector types (and the loops it vectorises) otherwise become a scalar operation a
+# lane, several times slower on the frames that touch the whole surface. Every browser of the
+# last few years runs them.
+add_compile_options(-msimd128)
+
 heartfill_web_library(PkgConfig::UNIBREAK "" unibreak)
 heartfill_web_library(PkgConfig::SDL2 SDL2 SDL2)
 heartfill_web_library(PkgConfig::SDL2_TTF SDL2 SDL2_ttf harfbuzz freetype z)
