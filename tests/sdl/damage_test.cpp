@@ -101,13 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
              {box(0, 0, 10, 10), box(20, 0, 10, 10), box(8, 0, 14, 10)},
              {box(0, 0, 10, 10, 2), box(20, 0, 10, 10, 2), box(8, 0, 14, 10, 2)},
              "(0,0 30x10)"},
-        // More than four areas apart become one.
+        // Of more than four areas apart, the two nearest become their span; the far corners
+        // stay apart, not one span of all.
         Case{"ManyApart",
-             {box(0, 0, 5, 5), box(100, 0, 5, 5), box(200, 0, 5, 5), box(300, 0, 5, 5),
-              box(400, 0, 5, 5)},
-             {box(0, 0, 5, 5, 2), box(100, 0, 5, 5, 2), box(200, 0, 5, 5, 2), box(300, 0, 5, 5, 2),
-              box(400, 0, 5, 5, 2)},
-             "(0,0 405x5)"},
+             {box(0, 0, 5, 5), box(300, 0, 5, 5), box(0, 300, 5, 5), box(300, 300, 5, 5),
+              box(10, 0, 5, 5)},
+             {box(0, 0, 5, 5, 2), box(300, 0, 5, 5, 2), box(0, 300, 5, 5, 2),
+              box(300, 300, 5, 5, 2), box(10, 0, 5, 5, 2)},
+             "(300,0 5x5)(0,300 5x5)(300,300 5x5)(0,0 15x5)"},
+        // A span that comes to overlap another area takes it in too: the bar and the dot
+        // beneath it are the nearest pair, and their span reaches into the column beside them.
+        Case{"SpanTakesInWhatItOverlaps",
+             {box(15, 25, 40, 5), box(15, 85, 20, 5), box(30, 40, 5, 5), box(10, 30, 10, 40),
+              box(0, 90, 20, 40)},
+             {box(15, 25, 40, 5, 2), box(15, 85, 20, 5, 2), box(30, 40, 5, 5, 2),
+              box(10, 30, 10, 40, 2), box(0, 90, 20, 40, 2)},
+             "(15,85 20x5)(10,25 45x45)(0,90 20x40)"},
         Case{"FourApart",
              {box(0, 0, 5, 5), box(100, 0, 5, 5), box(200, 0, 5, 5), box(300, 0, 5, 5)},
              {box(0, 0, 5, 5, 2), box(100, 0, 5, 5, 2), box(200, 0, 5, 5, 2), box(300, 0, 5, 5, 2)},

@@ -1,6 +1,7 @@
 #include "platform/sdl/damage.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace heartfill::sdl {
 
@@ -18,6 +19,14 @@ PixelRect span(const PixelRect& a, const PixelRect& b) {
   return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+
+std::int64_t pixels(const PixelRect& r) {
+  return static_cast<std::int64_t>(r.w) * r.h;
+}
+
+}  // namespace
+
 void AreaSet::add(const PixelRect& added) {
   if (added.empty()) return;
   PixelRect r = added;
@@ -32,11 +41,22 @@ void AreaSet::add(const PixelRect& added) {
       }
   }
   areas_.push_back(r);
-  if (areas_.size() > max_areas) {
-    PixelRect all = areas_.front();
-    for (const PixelRect& a : areas_) all = span(all, a);
-    areas_.assign(1, all);
-  }
+  if (areas_.size() <= max_areas) return;
+  // One too many: the two whose span takes in the fewest pixels besides their own become that
+  // span (a row of buttons popping in becomes its strip, not the span of the whole screen),
+  // which may then take in others it overlaps.
+  std::size_t first = 0, second = 1;
+  std::int64_t least = -1;
+  for (std::size_t i = 0; i < areas_.size(); ++i)
+    for (std::size_t j = i + 1; j < areas_.size(); ++j) {
+      const std::int64_t extra =
+          pixels(span(areas_[i], areas_[j])) - pixels(areas_[i]) - pixels(areas_[j]);
+      if (least < 0 || extra < least) least = extra, first = i, second = j;
+    }
+  const PixelRect joined = span(areas_[first], areas_[second]);
+  areas_.erase(areas_.begin() + static_cast<std::ptrdiff_t>(second));
+  areas_.erase(areas_.begin() + static_cast<std::ptrdiff_t>(first));
+  add(joined);
 }
 
 bool AreaSet::cuts(const PixelRect& r) const {

@@ -25,7 +25,8 @@ bool overlap(const PixelRect& a, const PixelRect& b);
 PixelRect span(const PixelRect& a, const PixelRect& b);
 
 // A few rectangles that cover every pixel added: a rectangle that overlaps others is merged
-// with them into their span, and more than max_areas become one, the span of all.
+// with them into their span, and of more than max_areas the two nearest (whose span adds the
+// fewest pixels) are merged, until max_areas are left.
 class AreaSet {
  public:
   static constexpr std::size_t max_areas = 4;
