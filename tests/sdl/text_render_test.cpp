@@ -6,6 +6,7 @@
 
 #include "core/language_table.hpp"
 #include "platform/canvas.hpp"
+#include "platform/sdl/sdl_fonts.hpp"
 #include "sdl_test_support.hpp"
 
 namespace heartfill::test {
@@ -52,6 +53,28 @@ class TextRender : public ::testing::Test {
   DrawList list;
   core::LanguageTable table;
 };
+
+// What the warm-up shows each font before the main screen: a language's own letters in the
+// fonts it is set in, each once, besides the Latin ones every font gets; none of another
+// script's.
+TEST(WarmUpSamples, EachFontHoldsTheLettersOfItsLanguagesOnce) {
+  const std::array<std::string, font_count> samples = sdl::warm_up_samples();
+  auto count = [&](FontId id, std::string_view letter) {
+    const std::string& s = samples.at(static_cast<std::size_t>(id));
+    int n = 0;
+    for (std::size_t at = s.find(letter); at != std::string::npos; at = s.find(letter, at + 1)) ++n;
+    return n;
+  };
+  constexpr FontId latin_text_font = 6, hindi_label_font = 5;
+  for (const FontId id : {hindi_label_font, hindi_text_font})
+    for (const std::string_view letter : {"ह", "ि", "न", "्", "द", "ी"})
+      EXPECT_EQ(count(id, letter), 1) << "font " << id << " " << letter;
+  for (const std::string_view letter : {"ç", "р", "у", "с"})
+    EXPECT_EQ(count(latin_text_font, letter), 1) << letter;
+  for (const FontId id : {latin_text_font, simplified_text_font})
+    EXPECT_EQ(count(id, "ह"), 0) << "font " << id;
+  for (FontId id = 0; id < font_count; ++id) EXPECT_EQ(count(id, "xyz 0123456789 %"), 1);
+}
 
 TEST_F(TextRender, HindiShapedByItsScriptIsNarrowerThanUnshaped) {
   // Without the script the shaper leaves the conjunct and the vowel sign as separate glyphs.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/language_table.hpp"
 #include "core/utf8.hpp"
 
 namespace heartfill::sdl {
@@ -96,15 +99,40 @@ double SdlFonts::text_width(FontId id, std::string_view text) {
   return w;
 }
 
-void SdlFonts::warm_up() {
-  static constexpr const char* sample =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 %+.,!?";
+std::array<std::string, font_count> warm_up_samples() {
+  // Latin letters, digits and signs in every font (the names typed, the percentage), then in
+  // each language's label and text fonts every character beyond ASCII its texts hold, once.
+  std::array<std::string, font_count> samples;
+  samples.fill("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 %+.,!?");
+  core::LanguageTable table;
+  core::scr_translation_table(table);
+  std::array<std::set<std::string_view>, font_count> seen;  // views into the table's texts
+  for (int row = 0; row < core::language_count; ++row) {
+    for (const int id : {table.label_font(row), table.text_font(row)}) {
+      if (id < 0 || id >= font_count) continue;
+      std::string& sample = samples[static_cast<std::size_t>(id)];
+      for (const std::string& text : table.texts[static_cast<std::size_t>(row)])
+        for (std::size_t at = 0; at < text.size();) {
+          const std::size_t next = core::next_boundary(text, at);
+          const std::string_view character(text.data() + at, next - at);
+          if (static_cast<unsigned char>(text[at]) >= 0x80 &&
+              seen[static_cast<std::size_t>(id)].insert(character).second)
+            sample += character;
+          at = next;
+        }
+    }
+  }
+  return samples;
+}
+
+void SdlFonts::warm_up(const std::array<std::string, font_count>& samples) {
   for (FontId id = 0; id < font_count; ++id) {
     TTF_Font* f = font(id);
-    if (!f) continue;
+    const std::string& sample = samples[static_cast<std::size_t>(id)];
+    if (!f || sample.empty()) continue;
     int w = 0, h = 0;
-    TTF_SizeUTF8(f, sample, &w, &h);
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, sample, SDL_Color{0, 0, 0, 255}))
+    TTF_SizeUTF8(f, sample.c_str(), &w, &h);
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, sample.c_str(), SDL_Color{0, 0, 0, 255}))
       SDL_FreeSurface(s);
   }
 }

@@ -26,6 +26,10 @@
 
 namespace heartfill::sdl {
 
+// What warm_up shows each font: Latin letters, digits and signs, and the characters of the
+// texts of every language that uses it (its label and text fonts).
+std::array<std::string, font_count> warm_up_samples();
+
 class SdlFonts : public TextMetrics {
  public:
   // shaping false leaves every font's script unset (the shaper then applies no script rules);
@@ -44,10 +48,11 @@ class SdlFonts : public TextMetrics {
   double text_width(FontId font, std::string_view text) override;
   double line_height(FontId font) override;
 
-  // Opens every font and measures and renders a line of Latin letters, digits and signs in each,
-  // so that a frame loop without threads meets none of that first use (tens of milliseconds in
-  // a browser) once the main screen is up. Changes no measured width.
-  void warm_up();
+  // Opens every font and measures and renders its sample in it (warm_up_samples), so that a
+  // frame loop without threads meets none of that first use (tens of milliseconds in a
+  // browser, a verdict's first measuring in Devanagari among them) once the main screen is up.
+  // Changes no measured width.
+  void warm_up(const std::array<std::string, font_count>& samples);
 
   // One line of text as a surface (caller frees it); nullptr for an empty line or a failure.
   SDL_Surface* render_line(FontId font, const std::string& text, SDL_Color colour);

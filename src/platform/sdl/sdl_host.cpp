@@ -637,7 +637,7 @@ void SdlHost::present(const DrawList& list) {
       m.rasters->wait_queued();
       // And the fonts' first use, once (tens of milliseconds in the main screen's first frame).
       if (!m.fonts_warm) {
-        m.fonts->warm_up();
+        m.fonts->warm_up(sdl::warm_up_samples());
         m.fonts_warm = true;
       }
     } else {
