@@ -38,12 +38,17 @@ struct WebRun {
     // A scripted run takes its network results on steps, as off-screen: a frame whose step
     // would meet one not yet in goes by without a step.
     if (!host->network_ready()) return true;
+    // The room a step draws is the one it starts in (a change comes at its end): the main
+    // screen is up at the end of the first step that starts there, not of the one that asks
+    // for it.
+    const int drawn_room = rt->room_index();
+    const auto steps_before = rt->frame();
     if (runner) {
       if (const auto status = runner->advance()) return end(*status);
     } else {
       rt->step();
     }
-    if (!main_shown && rt->room_index() == 1) {
+    if (!main_shown && drawn_room == 1 && rt->frame() > steps_before) {
       main_shown = true;
       web::mark("main");
     }
