@@ -273,6 +273,19 @@ TEST_F(Network, APngPictureLoadsAndDraws) {
   EXPECT_TRUE(near_rgb(p.at(185, 150), 0, 0, 0));
 }
 
+// A picture the frame shown does not draw changes nothing on the screen when it arrives: the
+// frames stay unchanged, not drawn whole again (a large one would cost a whole frame where
+// there are no threads).
+TEST_F(Network, APictureNotShownArrivesWithoutDrawingTheFrameAgain) {
+  rt->step();
+  const std::uint64_t presents = host.host->render_stats().presents;
+  const SpriteId pic = rt->sprites().add_picture("promo");
+  host.host->load_image(url("/pic.png"), pic);
+  EXPECT_EQ(await(AsyncKind::image_loaded).number("status"), 0);
+  rt->step();
+  EXPECT_EQ(host.host->render_stats().presents, presents);
+}
+
 TEST_F(Network, PicturesThatAreNotSensiblePngsAreRefused) {
   for (const std::string path :
        {"/huge.png", "/pic.svg", "/missing.png", "/fat.png", "/broken.png"}) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "platform/debug.hpp"
 #include "platform/folder_storage.hpp"
@@ -173,6 +174,9 @@ struct SdlHost::Impl {
   bool ended = false;
   std::map<SpriteId, SDL_Surface*> picture_surfaces;
   std::vector<std::string> opened;
+  // Without threads: a present since the last write_pictures_a_frame gave the screenshots its
+  // frame's share, so that a frame that steps and writes pictures does not share twice.
+  bool pictures_shared = false;
 
   sdl::SdlInput input;
 
@@ -313,6 +317,18 @@ struct SdlHost::Impl {
     host.post(AsyncKind::image_loaded, std::move(rec));
   }
 
+  // Whether the frame last shown draws the sprite: a picture put in or taken out under it then
+  // changes what the frame shows where no difference of the lists tells, so the next is drawn
+  // whole. One not shown is drawn once its commands come, as any new command.
+  bool shows(SpriteId id) const {
+    auto draws = [id](const DrawCmd& c) {
+      return (c.kind == DrawCmd::Kind::sprite || c.kind == DrawCmd::Kind::sprite_part) &&
+             c.sprite == id;
+    };
+    return std::any_of(shown.commands.begin(), shown.commands.end(), draws) ||
+           std::any_of(shown_over.begin(), shown_over.end(), draws);
+  }
+
   void fail_image(SpriteId into, const std::string& why) {
     log("image " + std::to_string(into) + ": " + why);
     post_image(into, -1);
@@ -334,7 +350,7 @@ struct SdlHost::Impl {
     }
     picture_surfaces[d.into] = d.surface;
     if (draw) draw->set_picture(d.into, d.surface);
-    dirty = true;
+    if (shows(d.into)) dirty = true;
     r.sprites().set_picture_loaded(d.into, d.width, d.height);
     post_image(d.into, 0);
   }
@@ -483,7 +499,8 @@ bool SdlHost::network_ready() {
 
 bool SdlHost::write_pictures_a_frame() {
   if constexpr (sdl::host_threads) return true;
-  impl_->pictures->make_within(rasters_within_seconds);
+  if (!std::exchange(impl_->pictures_shared, false))
+    impl_->pictures->make_within(rasters_within_seconds);
   for (const std::string& line : impl_->pictures->lines()) log(line);
   return impl_->pictures->waiting() == 0;
 }
@@ -560,7 +577,7 @@ void SdlHost::load_image(const std::string& url, SpriteId into) {
 }
 
 void SdlHost::free_picture(SpriteId id) {
-  impl_->dirty = true;
+  if (impl_->shows(id)) impl_->dirty = true;
   if (impl_->draw) impl_->draw->free_picture(id);
   if (auto it = impl_->picture_surfaces.find(id); it != impl_->picture_surfaces.end()) {
     SDL_FreeSurface(it->second);
@@ -649,6 +666,7 @@ void SdlHost::present(const DrawList& list) {
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
     m.pictures->make_within(rasters_within_seconds - spent);
+    m.pictures_shared = true;
   }
 }
 
