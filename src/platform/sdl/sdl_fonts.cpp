@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_fonts.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -69,7 +70,14 @@ TTF_Font* SdlFonts::font(FontId id) {
   const std::string script = shaping_ ? s.script : std::string();
   const auto key = std::make_tuple(where.file, where.index, s.pixel_size, script);
   if (auto it = open_.find(key); it != open_.end()) return by_id_[slot] = it->second;
-  TTF_Font* f = TTF_OpenFontIndex(where.file.c_str(), s.pixel_size, where.index);
+  // From the file's mapped bytes; through the file itself where it cannot be mapped.
+  std::unique_ptr<MappedFile>& bytes = mapped_[where.file];
+  if (!bytes) bytes = std::make_unique<MappedFile>(where.file);
+  SDL_RWops* rw = bytes->data() && bytes->size() <= static_cast<std::size_t>(INT_MAX)
+                      ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))
+                      : nullptr;
+  TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, s.pixel_size, where.index)
+                   : TTF_OpenFontIndex(where.file.c_str(), s.pixel_size, where.index);
   if (!f) {
     if (log_) log_("fonts: cannot open " + where.file + ": " + TTF_GetError());
     return nullptr;

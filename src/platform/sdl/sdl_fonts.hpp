@@ -23,6 +23,7 @@
 #include "platform/folder_storage.hpp"
 #include "platform/sdl/font_files.hpp"
 #include "platform/sdl/font_table.hpp"
+#include "platform/sdl/mapped_file.hpp"
 
 namespace heartfill::sdl {
 
@@ -73,6 +74,9 @@ class SdlFonts : public TextMetrics {
   std::unique_ptr<FontFiles> files_;
   std::array<TTF_Font*, font_count> by_id_{};
   std::array<bool, font_count> tried_{};
+  // Each font file's bytes, mapped once for every size and face opened from it and kept until
+  // the fonts are closed.
+  std::map<std::string, std::unique_ptr<MappedFile>> mapped_;
   // Opened fonts shared by ids with the same file, face, size and script.
   std::map<std::tuple<std::string, int, int, std::string>, TTF_Font*> open_;
   // Measured widths per font. Line breaking measures the same candidate lines every frame, and
