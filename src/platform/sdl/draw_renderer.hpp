@@ -77,8 +77,13 @@ class DrawRenderer {
   void render(const DrawList& list, const std::vector<DrawCmd>& over = {});
   // The next frame is drawn whole (the target was changed by someone else, or a picture).
   void invalidate() { whole_ = true; }
-  // Spends up to `seconds` making ahead the labelled frames' pictures (ArtCache::prepare_ahead).
-  void prepare_ahead(double seconds) { art_.prepare_ahead(seconds); }
+  // Spends up to `seconds` making ahead: a run-time picture's texture, one a call
+  // (PictureCache::make_texture_ahead), else the labelled frames' pictures
+  // (ArtCache::prepare_ahead).
+  void prepare_ahead(double seconds) {
+    if (seconds > 0 && pictures_.make_texture_ahead()) return;
+    art_.prepare_ahead(seconds);
+  }
   // Commands soon to be drawn through `t` (a panel just opened, first drawn in a frame to
   // come): their rounded rectangles begin to be made on threads (RoundedShapes::make_ahead),
   // their lines of text are rendered now and, with a veil among them, the pixels to keep what
