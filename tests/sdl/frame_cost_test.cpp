@@ -304,16 +304,18 @@ TEST_F(FrameCost, ATurnedSpriteDrawsFromATexturePerDegree) {
 
 // A sprite turning on a degree a step (as the share button wobbles) has each next degree made
 // ahead while the frame goes on, the way it turns (back the other way once it turns back, and
-// on past 0), and whichever made it, each degree shows what a host that never drew the sprite
-// turned before shows.
+// on past 0); one that jumps degrees (a spin) is not followed until it turns a degree at a time
+// again. Whichever made it, each degree shows what a host that never drew the sprite turned
+// before shows.
 TEST_F(FrameCost, ATurningSpritesNextDegreeIsMadeAheadWithTheSamePixels) {
   struct Turn {
     double angle;
     bool ahead;  // taken made ahead, not made in the step
   };
-  const Turn turns[] = {{30, false}, {31, false}, {32, true},  {33, true},   {33, false},
-                        {32, false}, {31, false}, {30, false}, {29, true},   {28, true},
-                        {2, false},  {1, true},   {0.4, true}, {359.4, true}};
+  const Turn turns[] = {{30, false},  {31, false},  {32, true},  {33, true},    {33, false},
+                        {32, false},  {31, false},  {30, false}, {29, true},    {28, true},
+                        {2, false},   {1, false},   {0.4, true}, {359.4, true}, {340, false},
+                        {346, false}, {345, false}, {344, true}};
   auto show = [&](SdlHost& on, double angle) {
     list.commands.clear();
     Canvas c(list, sprites, on.metrics());

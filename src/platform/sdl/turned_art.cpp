@@ -265,18 +265,24 @@ Tex* TurnedArt::turned(std::uint64_t key, const Tex& upright, double angle, SDL_
 void TurnedArt::make_next_ahead(std::uint64_t key, const Tex& upright, const RasterOf& raster,
                                 int step, SDL_FPoint centre) {
   auto last = last_step_.find(key);
-  const bool moved = last != last_step_.end() && last->second != step;
-  // Which way it turns: the shorter way round from the step before.
-  const int diff = moved ? ((step - last->second) % turn_steps + turn_steps) % turn_steps : 0;
+  // Which way it turns: one step on from the step before, either way round. A turn that went
+  // further (a spin) is not followed: its next step is not the one after this.
+  const int diff =
+      last == last_step_.end() ? 0 : ((step - last->second) % turn_steps + turn_steps) % turn_steps;
   last_step_[key] = step;
-  if (!moved || !worker_.joinable()) return;
-  const int next =
-      diff <= turn_steps / 2 ? (step + 1) % turn_steps : (step + turn_steps - 1) % turn_steps;
+  if ((diff != 1 && diff != turn_steps - 1) || !worker_.joinable()) return;
+  const int next = diff == 1 ? (step + 1) % turn_steps : (step + turn_steps - 1) % turn_steps;
   if (turned_.count({key, next})) return;
-  if (ahead_given_ && ahead_key_ == key && ahead_step_ == next) return;
-  // One under way at a time: one the turn did not reach is let go (which waits for it only
-  // when the turn came back within a step of starting it).
-  drop_ahead();
+  if (ahead_given_) {
+    if (ahead_key_ == key && ahead_step_ == next) return;
+    // One under way at a time, never waited for here: one the turn did not reach is let go
+    // once it is done; while it is not, nothing more is begun.
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!done_) return;
+    }
+    drop_ahead();
+  }
   const SDL_Surface* from = source(key, upright, raster, true);
   if (!from) return;
   {
