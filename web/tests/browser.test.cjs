@@ -25,7 +25,7 @@ const display = { width: 360, height: 640, ratio: 2 };
 const displayOption = `${display.width * display.ratio}x${display.height * display.ratio}`;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "heartfill-web-"));
-let browser, siteUrl, promoUrl;
+let browser, siteUrl, brokenSiteUrl, promoUrl;
 const processes = [];
 
 // Starts a program whose first line on standard output is its address.
@@ -63,6 +63,13 @@ before(async () => {
   for (const f of fs.readdirSync(path.join(root, "tests/data/web")))
     fs.copyFileSync(path.join(root, "tests/data/web", f), path.join(served, f));
   siteUrl = await startServer("node", [path.join(root, "web/serve.mjs"), served]);
+  // The same site with its program damaged (as a cut-off upload or a proxy's error page gives).
+  const broken = path.join(work, "broken");
+  fs.mkdirSync(broken);
+  for (const f of fs.readdirSync(site))
+    if (f !== "heartfill.wasm") fs.symlinkSync(path.join(site, f), path.join(broken, f));
+  fs.writeFileSync(path.join(broken, "heartfill.wasm"), "<html>502 Bad Gateway</html>\n");
+  brokenSiteUrl = await startServer("node", [path.join(root, "web/serve.mjs"), broken]);
   promoUrl = await startServer(promoProgram, ["--root", path.join(root, "assets/promo"), "--port", "0"]);
   browser = await puppeteer.launch({
     executablePath: chromium,
@@ -82,7 +89,7 @@ after(async () => {
 // context given, whose storage it shares), as a touch screen's when `touch` is true,
 // collecting its console lines and the addresses it opens (with whether the user's gesture was
 // still active, as a browser asks before it lets a page open one).
-async function openPage(query, context, touch = false) {
+async function openPage(query, context, touch = false, url = siteUrl, before = () => {}) {
   const page = await (context || (await browser.createBrowserContext())).newPage();
   await page.setViewport({ width: display.width, height: display.height,
                            deviceScaleFactor: display.ratio, hasTouch: touch });
@@ -96,8 +103,11 @@ async function openPage(query, context, touch = false) {
       return null;
     };
   });
-  await page.goto(siteUrl + "?" + new URLSearchParams(query).toString());
-  return { page, lines };
+  await page.evaluateOnNewDocument(before);
+  const requested = [];
+  page.on("request", (r) => requested.push(new URL(r.url()).pathname));
+  await page.goto(url + "?" + new URLSearchParams(query).toString());
+  return { page, lines, requested };
 }
 
 // Waits for the script to end; its exit status.
@@ -235,6 +245,38 @@ test("a bad script line ends the run with status 2 and its message", async () =>
   const { page, lines } = await openPage({ script: "/bad.script" });
   assert.equal(await exitStatus(page, 30), 2);
   assert.ok(lines.some((l) => l.includes("line 2: unknown command 'jump'")), lines.join("\n"));
+  await page.browserContext().close();
+});
+
+test("a page that cannot run the program says so and ends a script's run with status 1",
+     async (t) => {
+  const shows = (page) => page.$eval("#status", (e) => e.textContent);
+  const cases = [
+    // A browser from before wasm's 128-bit vectors: nothing of the program is fetched.
+    { name: "no vectors", url: siteUrl, reason: /no WebAssembly with 128-bit vectors/,
+      fetched: false,
+      before: () => { WebAssembly.validate = () => false; } },
+    { name: "damaged program", url: brokenSiteUrl, reason: /cannot start: .*(wasm|WebAssembly)/i,
+      fetched: true, before: () => {} },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const { page, lines, requested } = await openPage(
+        { script: "/state-after-start.script", ads: "none" }, null, false, c.url, c.before);
+      assert.equal(await exitStatus(page, 30), 1, lines.join("\n"));
+      assert.equal(await shows(page), "Heartfill cannot start in this browser.");
+      assert.ok(lines.some((l) => c.reason.test(l)), lines.join("\n"));
+      assert.equal(requested.includes("/heartfill.js"), c.fetched, requested.join(" "));
+      await page.browserContext().close();
+    });
+  }
+});
+
+test("a script from another origin is refused with status 2 and nothing runs", async () => {
+  const { page, lines, requested } = await openPage({ script: promoUrl + "demo.script" });
+  assert.equal(await exitStatus(page, 10), 2);
+  assert.ok(lines.some((l) => l.includes("must come from this page's origin")), lines.join("\n"));
+  assert.equal(requested.includes("/heartfill.js"), false, requested.join(" "));
   await page.browserContext().close();
 });
 
