@@ -1,11 +1,12 @@
-// The SDL host's small pure parts: the font table, desktop links, the PNG header check and the
-// command line.
+// The SDL host's small parts: the font table, desktop links, the PNG header check, the command
+// line and the rendering surface's memory.
 #include <gtest/gtest.h>
 
 #include "app/cli.hpp"
 #include "platform/sdl/font_table.hpp"
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/png_header.hpp"
+#include "platform/sdl/surface_memory.hpp"
 #include "platform/sdl/window_shape.hpp"
 #include "sdl_test_support.hpp"
 
@@ -144,6 +145,28 @@ std::string png_bytes(std::uint32_t w, std::uint32_t h) {
     for (int shift = 24; shift >= 0; shift -= 8) d += static_cast<char>((v >> shift) & 255);
   d += std::string("\x08\x06\0\0\0", 5);
   return d;
+}
+
+// The start-up size's surface, then the one the app fits to the display's shape: the second lies
+// over the same pixels, made with the first, and the writing ahead of those the first does not
+// use (on a thread, while the first is drawn on) leaves every one of the first's as drawn.
+TEST(SurfaceMemory, TheFittedSurfaceLiesOverPixelsWrittenAheadBesideTheFirst) {
+  sdl::SurfaceMemory memory;
+  const Size display{3840, 1080};
+  const std::size_t first_count = 800 * 1280;
+  const auto drawn = [](std::size_t i) { return 0xFF000000u | static_cast<std::uint32_t>(i); };
+  SDL_Surface* first = memory.surface(800, 1280, display);
+  ASSERT_TRUE(first);
+  auto* pixels = static_cast<std::uint32_t*>(first->pixels);
+  for (std::size_t i = 0; i < first_count; ++i) pixels[i] = drawn(i);
+  SDL_FreeSurface(first);
+  SDL_Surface* fitted = memory.surface(4551, 1280, display);
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(fitted->pixels, pixels);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < first_count; ++i) kept += pixels[i] == drawn(i);
+  EXPECT_EQ(kept, first_count);
+  SDL_FreeSurface(fitted);
 }
 
 TEST(PngHeader, SizeComesFromTheHeaderAlone) {

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <system_error>
+
+#include "platform/sdl/host_threads.hpp"
 
 namespace heartfill::sdl {
 
 SDL_Surface* SurfaceMemory::surface(int w, int h, Size display) {
   const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  // Every surface but the first over these pixels may lie over those being written.
+  if (supplying_.valid()) supplying_.get();
   if (need > capacity_) {
     std::size_t capacity = need;
     if (display.w > 0 && display.h > 0) {
@@ -22,6 +28,17 @@ SDL_Surface* SurfaceMemory::surface(int w, int h, Size display) {
     pixels_.reset();
     pixels_.reset(new (std::nothrow) Uint32[capacity]);
     capacity_ = pixels_ ? capacity : 0;
+    if (host_threads && capacity_ > need) {
+      // The surface returned lies over the first `need` pixels only; the rest are this
+      // thread's until the next call.
+      Uint32* rest = pixels_.get() + need;
+      const std::size_t bytes = (capacity_ - need) * sizeof(Uint32);
+      try {
+        supplying_ = std::async(std::launch::async, [rest, bytes] { std::memset(rest, 0, bytes); });
+      } catch (const std::system_error&) {
+        // No thread to be had: the frames that first draw on them are supplied them.
+      }
+    }
   }
   if (!pixels_) return nullptr;
   return SDL_CreateRGBSurfaceWithFormatFrom(pixels_.get(), w, h, 32, 4 * w,

@@ -3,11 +3,16 @@
 // kept across sizes that fit in them (allocated for the display's shape too, which is where an
 // app fits its surface after the size it starts with), so that a new size reuses memory already
 // in use rather than fresh pages; in a window SDL draws, the surface is a target texture.
+// Fresh memory costs the frame that first writes to it the system's supplying of every page
+// (some 20 ms for the 23 MB of a 4551 x 1280 surface): with threads (host_threads.hpp) the
+// pixels beyond the surface that made them are written on a thread of their own meanwhile, and
+// the next surface over them waits for that to end.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -27,6 +32,9 @@ class SurfaceMemory {
  private:
   std::unique_ptr<Uint32[]> pixels_;
   std::size_t capacity_ = 0;  // in pixels
+  // The pages past the first surface's being written; after pixels_, so that it is waited for
+  // before they are freed.
+  std::future<void> supplying_;
 };
 
 // A copy (ARGB8888, the caller's to free) of the rendering surface as last drawn: `surface` when
