@@ -57,6 +57,7 @@ TEST(SvgView, TextWithoutAReadableRootIsRefused) {
   for (const char* svg : cases) {
     EXPECT_FALSE(sdl::svg_root(svg)) << svg;
     EXPECT_FALSE(sdl::svg_showing(svg, sdl::SvgView{0, 0, 1, 1}, 1, 1)) << svg;
+    EXPECT_FALSE(sdl::svg_stretched(svg, 1, 1)) << svg;
   }
 }
 
@@ -78,6 +79,18 @@ TEST(SvgView, APartIsShownWithAllElseKept) {
   EXPECT_EQ(sdl::svg_showing("<svg width=\"2\" height=\"2\"/>", sdl::SvgView{1, 1, 1, 1}, 1, 1),
             "<svg width=\"1\" height=\"1\" viewBox=\"1 1 1 1\"/>");
   EXPECT_FALSE(sdl::svg_showing(svg, sdl::SvgView{0, 0, 0, 64}, 192, 64));
+}
+
+TEST(SvgView, AStretchedPictureFillsItsRootWhateverItsProportions) {
+  // Its own preserveAspectRatio gives way; the view box is the root's, or its size without one.
+  EXPECT_EQ(sdl::svg_stretched("<svg width=\"640\" preserveAspectRatio=\"xMidYMid slice\" "
+                               "height=\"1024\" viewBox=\"0 0 640 1024\" id=\"b\"><rect/></svg>",
+                               1138, 320),
+            "<svg id=\"b\" width=\"1138\" height=\"320\" viewBox=\"0 0 640 1024\" "
+            "preserveAspectRatio=\"none\"><rect/></svg>");
+  EXPECT_EQ(sdl::svg_stretched("<svg width=\"4\" height=\"2\"/>", 1, 8),
+            "<svg width=\"1\" height=\"8\" viewBox=\"0 0 4 2\" preserveAspectRatio=\"none\"/>");
+  EXPECT_FALSE(sdl::svg_stretched("<svg width=\"4\" height=\"2\"/>", 0, 8));
 }
 
 TEST(SvgView, ElementsAreListedWithTheBoxesTheirAttributesTell) {

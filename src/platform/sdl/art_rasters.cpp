@@ -20,6 +20,10 @@ namespace {
 // largest picture takes one of them most of that time); more would only hold more memory.
 constexpr unsigned max_workers = 3;
 
+// How many times the drawn size's pixels a frame drawn at other proportions than its own may be
+// rastered at, at its own, to be squashed after; past it, it is rastered stretched (raster_frame).
+constexpr double squash_room = 2;
+
 // The SVG rasterised to fit in w x h (keeping its proportions), as ARGB8888.
 SDL_Surface* rasterise(const std::string& bytes, int w, int h) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -282,15 +286,28 @@ SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int 
   const int tw = std::max(1, static_cast<int>(std::ceil(w * share)));
   const int th = std::max(1, static_cast<int>(std::ceil(h * share)));
   // The rasteriser keeps the picture's proportions (the manifest's): a frame stretched unevenly
-  // is rastered once at the smallest size that covers it and stretched down on one axis.
+  // is rastered once at the smallest size that covers it and stretched down on one axis. When
+  // that size is over squash_room times the drawn one (a full-screen backdrop on a wide or very
+  // tall display), most of it would be rastered only to be squashed away: the frame is rastered
+  // with its root made to fill tw x th instead, unless the root cannot be rewritten or the
+  // rasteriser does not stretch it.
+  SDL_Surface* raw = nullptr;
   int rw = tw, rh = th;
   if (info.width > 0 && info.height > 0) {
     const double k = std::max(tw / info.width, th / info.height);
     rw = std::max(tw, static_cast<int>(std::ceil(info.width * k - 1e-6)));
     rh = std::max(th, static_cast<int>(std::ceil(info.height * k - 1e-6)));
+    if (static_cast<double>(rw) * rh > squash_room * tw * th) {
+      if (const std::optional<std::string> stretched = svg_stretched(bytes, tw, th))
+        raw = rasterise(*stretched, tw, th);
+      if (raw && (raw->w != tw || raw->h != th)) {
+        SDL_FreeSurface(raw);
+        raw = nullptr;
+      }
+    }
     if (rw > 2 * max_texture_side || rh > 2 * max_texture_side) rw = tw, rh = th;
   }
-  SDL_Surface* raw = rasterise(bytes, rw, rh);
+  if (!raw) raw = rasterise(bytes, rw, rh);
   if (raw && (raw->w < tw || raw->h < th)) {
     // The picture's own proportions differ from the manifest's: raster it again large enough.
     const double f = std::max(static_cast<double>(tw) / raw->w, static_cast<double>(th) / raw->h);

@@ -314,8 +314,12 @@ std::optional<std::vector<SvgElement>> svg_elements(const std::string& svg) {
   return elements;
 }
 
-std::optional<std::string> svg_showing(const std::string& svg, const SvgView& part, double width,
-                                       double height, const std::vector<bool>& keep) {
+namespace {
+
+// The root's size and view box rewritten (and, when `fill`, its preserveAspectRatio made "none",
+// so that the view box fills the root however their proportions differ).
+std::optional<std::string> rewritten(const std::string& svg, const SvgView& part, double width,
+                                     double height, const std::vector<bool>& keep, bool fill) {
   const std::optional<Tag> tag = root_tag(svg);
   if (!tag || !root_of(*tag) || !(part.w > 0) || !(part.h > 0) || !(width > 0) || !(height > 0))
     return std::nullopt;
@@ -330,7 +334,9 @@ std::optional<std::string> svg_showing(const std::string& svg, const SvgView& pa
   std::string out = svg.substr(0, tag->attrs_begin);
   std::size_t at = tag->attrs_begin;
   for (const Attribute& a : tag->attributes) {
-    if (a.name != "width" && a.name != "height" && a.name != "viewBox") continue;
+    if (a.name != "width" && a.name != "height" && a.name != "viewBox" &&
+        !(fill && a.name == "preserveAspectRatio"))
+      continue;
     out.append(svg, at, a.begin - at);
     at = a.end;
   }
@@ -338,6 +344,7 @@ std::optional<std::string> svg_showing(const std::string& svg, const SvgView& pa
   out += " width=\"" + core::number_to_text(width) + "\" height=\"" + core::number_to_text(height) +
          "\" viewBox=\"" + core::number_to_text(part.x) + " " + core::number_to_text(part.y) + " " +
          core::number_to_text(part.w) + " " + core::number_to_text(part.h) + "\"";
+  if (fill) out += " preserveAspectRatio=\"none\"";
   at = tag->attrs_end;
   for (const Span& span : dropped) {
     out.append(svg, at, span.first - at);
@@ -345,6 +352,19 @@ std::optional<std::string> svg_showing(const std::string& svg, const SvgView& pa
   }
   out.append(svg, at, std::string::npos);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> svg_showing(const std::string& svg, const SvgView& part, double width,
+                                       double height, const std::vector<bool>& keep) {
+  return rewritten(svg, part, width, height, keep, false);
+}
+
+std::optional<std::string> svg_stretched(const std::string& svg, double width, double height) {
+  const std::optional<SvgRoot> root = svg_root(svg);
+  if (!root) return std::nullopt;
+  return rewritten(svg, root->view, width, height, {}, true);
 }
 
 }  // namespace heartfill::sdl

@@ -42,4 +42,10 @@ std::optional<std::vector<SvgElement>> svg_elements(const std::string& svg);
 std::optional<std::string> svg_showing(const std::string& svg, const SvgView& part, double width,
                                        double height, const std::vector<bool>& keep = {});
 
+// The same SVG showing its whole picture on a root of `width` x `height`, stretched to fill it
+// when the proportions differ (preserveAspectRatio="none"), so that a picture drawn unevenly is
+// rastered at the size it is drawn rather than at its own proportions and squashed after.
+// nullopt as for svg_root.
+std::optional<std::string> svg_stretched(const std::string& svg, double width, double height);
+
 }  // namespace heartfill::sdl
