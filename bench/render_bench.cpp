@@ -110,6 +110,9 @@ void render_ratio(benchmark::State& state, bool with_keyboard, double goal) {
     return;
   }
   host->use_sprites(sprites);
+  // The cost of a whole frame of each kind: the floor and the frame alternate, and drawn only
+  // where they differ, each would be a few areas of the surface instead.
+  host->draw_whole_frames(true);
   const Frames frames = build(sprites, host->metrics());
   const DrawList& frame = with_keyboard ? frames.keyboard : frames.main;
   // Warm-up: textures, scaled copies and text lines are made in the first frames.
@@ -117,6 +120,10 @@ void render_ratio(benchmark::State& state, bool with_keyboard, double goal) {
     host->present(frames.floor);
     host->present(frame);
   }
+  // The art made ahead on the workers lands by then, or a later frame would still change.
+  host->wait_for_art();
+  host->present(frames.floor);
+  host->present(frame);
   // The floor must be what it claims: one opaque copy and no clear.
   const RenderStats before = host->render_stats();
   host->present(frames.floor);
