@@ -20,10 +20,12 @@
 //   window floor (bench/floor_window.cpp) run for no time.
 // - Restarts: the app started 1,000 times in one process (bench/restart_bench.cpp), as the
 //   monkey's runs restart it: its resident memory early on against the end.
-// - Window: under Xvfb, the CPU the app takes on its result screen with SDL's default renderer
-//   and its software one, against an empty 60 Hz window loop (bench/floor_window.cpp) and zero,
-//   with the X server's own CPU and the app's resident memory beside each; and the longest step and
-//   the 95th percentile of scripted flows run in the window (--frame-times).
+// - Window: under Xvfb, the CPU the app takes on its result screen, and on its idle main screen
+//   at each kind of shape (portrait, landscape and tall over 4096 px a side, tall and narrow,
+//   each on an X server of that shape), with SDL's default renderer and its software one, against
+//   an empty 60 Hz window loop (bench/floor_window.cpp) and zero, with the X server's own CPU and
+//   the app's resident memory beside each; and the longest step and the 95th percentile of scripted
+//   flows run in the window (--frame-times).
 //
 // The machine's load (the 1-minute load average against the cores) is printed with each table.
 //
@@ -608,58 +610,81 @@ bool window_flows(const std::string& env_display, const Promotion& p) {
   return all_ok;
 }
 
+// An X server of its own with one screen of `shape` ("720x1280"): its pid and its DISPLAY=
+// entry, or pid -1 when it did not start.
+std::pair<pid_t, std::string> start_xvfb(const std::string& shape) {
+  for (int n = 90 + ::getpid() % 50; n < 200; ++n) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (fs::exists(socket)) continue;
+    const std::string display = ":" + std::to_string(n);
+    const pid_t xvfb =
+        spawn({"Xvfb", display, "-screen", "0", shape + "x24", "-nolisten", "tcp"}, {});
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (fs::exists(socket)) return {xvfb, "DISPLAY=" + display};
+    stop(xvfb);
+  }
+  return {-1, ""};
+}
+
+// The app's window resting on `script`'s screen, its CPU measured from 8 s to 13 s after its
+// start (the screen is up by then), with each renderer, at `shape` on an X server of that
+// shape (`xvfb`, `env_display`).
+void window_cpu(const Promotion& p, const fs::path& dir, const std::string& screen,
+                const std::string& script, const std::string& shape, pid_t xvfb,
+                const std::string& env_display) {
+  for (const char* driver : {"", "software"}) {
+    std::vector<std::string> env = {env_display};
+    if (*driver) env.push_back(std::string("SDL_RENDER_DRIVER=") + driver);
+    const std::string label = screen + ", " + shape + (*driver ? ", software" : ", default");
+    const pid_t app =
+        spawn({program, "--display", shape, "--seed", "1", "--ads", "none", "--promo", p.dead_url,
+               "--storage", (dir / (shape + driver)).string(), "--script", scripts + "/" + script},
+              env);
+    const auto a = cpu_between(app, xvfb, 8, 13);
+    const double resident = resident_mb(app);
+    stop(app);
+    std::printf("  %-40s %9.1f%% %9.1f%% %12.1f\n", label.c_str(), a.first, a.second, resident);
+  }
+}
+
 // False when a run in the window failed.
 bool window(const Promotion& p, int repeat) {
   if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) {
     std::printf("\nwindow: Xvfb is not installed; skipped\n");
     return true;
   }
-  std::string display;
-  pid_t xvfb = -1;
-  for (int n = 90 + ::getpid() % 50; n < 200 && xvfb < 0; ++n) {
-    if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-    display = ":" + std::to_string(n);
-    xvfb = spawn({"Xvfb", display, "-screen", "0", "720x1280x24", "-nolisten", "tcp"}, {});
-    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-      stop(xvfb);
-      xvfb = -1;
-    }
-  }
+  const auto [xvfb, env_display] = start_xvfb("720x1280");
   if (xvfb < 0) {
     std::printf("\nwindow: Xvfb did not start; skipped\n");
     return true;
   }
-  const std::string env_display = "DISPLAY=" + display;
   const auto idle = cpu_between(xvfb, xvfb, 0.5, 3.5);
   std::printf(
-      "\nwindow under Xvfb (720 x 1280), %% of one core over 5 s (%s): the X server alone %.1f\n"
-      "(goal: the app at most 3 %% and 50 MB resident; an empty 60 Hz loop is the least a window\n"
-      "that keeps stepping takes, and a program waiting for events takes 0)\n",
+      "\nwindow under Xvfb, %% of one core over 5 s (%s): the X server alone %.1f; each shape on "
+      "an\n"
+      "X server of its shape (goal: the app at most 3 %% on every shape and 50 MB resident at\n"
+      "720 x 1280; an empty 60 Hz loop is the least a window that keeps stepping takes, and a\n"
+      "program waiting for events takes 0)\n",
       load().c_str(), idle.first);
-  std::printf("  %-34s %10s %10s %12s\n", "", "process", "X server", "resident MB");
+  std::printf("  %-40s %10s %10s %12s\n", "", "process", "X server", "resident MB");
   const fs::path dir = fresh_dir("window");
-  for (const char* driver : {"", "software"}) {
-    std::vector<std::string> env = {env_display};
-    if (*driver) env.push_back(std::string("SDL_RENDER_DRIVER=") + driver);
-    const std::string label = *driver ? "software renderer" : "default renderer";
-    // The app: the result screen is up about 5 s after the start; measured from 8 s to 13 s.
-    const pid_t app =
-        spawn({program, "--display", "720x1280", "--seed", "1", "--ads", "none", "--promo",
-               p.dead_url, "--storage", (dir / (std::string("s") + driver)).string(), "--script",
-               scripts + "/window_result.script"},
-              env);
-    const auto a = cpu_between(app, xvfb, 8, 13);
-    const double resident = resident_mb(app);
-    stop(app);
-    std::printf("  %-34s %9.1f%% %9.1f%% %12.1f\n", ("result screen, " + label).c_str(), a.first,
-                a.second, resident);
+  window_cpu(p, dir, "result screen", "window_result.script", "720x1280", xvfb, env_display);
+  window_cpu(p, dir, "idle main screen", "window_idle.script", "720x1280", xvfb, env_display);
+  // The other shapes each on an X server of that shape, as a monitor of it would be.
+  for (const char* shape : {"3840x1080", "1080x3840", "400x2200"}) {
+    const auto [other, other_display] = start_xvfb(shape);
+    if (other < 0) {
+      std::printf("  %-40s X server did not start\n", shape);
+      continue;
+    }
+    window_cpu(p, dir, "idle main screen", "window_idle.script", shape, other, other_display);
+    stop(other);
   }
   const pid_t fl = spawn({floor_window, "20"}, {env_display});
   const auto f = cpu_between(fl, xvfb, 3, 8);
   stop(fl);
-  std::printf("  %-34s %9.1f%% %9.1f%%\n", "empty 60 Hz window loop", f.first, f.second);
+  std::printf("  %-40s %9.1f%% %9.1f%%\n", "empty 60 Hz window loop", f.first, f.second);
   fs::remove_all(dir);
   startup(p, repeat, env_display);
   const bool ok = window_flows(env_display, p);
