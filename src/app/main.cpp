@@ -207,15 +207,18 @@ int run(const CliOptions& o) {
   if (!o.script.empty())
     if (const int status = read_checked_script(o.script, script)) return status;
 
+  std::vector<RoomDef> rooms = o.sample ? make_sample_rooms() : make_rooms();
+  SdlHostOptions ho = host_options(o, log_to_file);
+  // The runtime's surface starts at the first room's size.
+  if (!rooms.empty()) ho.first_surface = Size{rooms.front().width, rooms.front().height};
   std::string error;
-  std::unique_ptr<SdlHost> host = SdlHost::create(host_options(o, log_to_file), error);
+  std::unique_ptr<SdlHost> host = SdlHost::create(ho, error);
   if (!host) {
     std::cerr << "heartfill: " << error << "\n";
     return 1;
   }
 
-  Runtime rt(*host, load_sprites(build::assets_dir), o.sample ? make_sample_rooms() : make_rooms(),
-             make_app_state());
+  Runtime rt(*host, load_sprites(build::assets_dir), std::move(rooms), make_app_state());
   host->attach(rt);
   globals(rt).promo_adress_override = o.promo;
   if (o.seed) {

@@ -2,8 +2,11 @@
 // line and the rendering surface's memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/cli.hpp"
 #include "platform/sdl/font_table.hpp"
+#include "platform/sdl/host_threads.hpp"
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/surface_memory.hpp"
@@ -167,6 +170,39 @@ TEST(SurfaceMemory, TheFittedSurfaceLiesOverPixelsWrittenAheadBesideTheFirst) {
   for (std::size_t i = 0; i < first_count; ++i) kept += pixels[i] == drawn(i);
   EXPECT_EQ(kept, first_count);
   SDL_FreeSurface(fitted);
+}
+
+// Pixels made ready ahead (written on a thread while the host starts) are those the first
+// surface and the fitted one lie over, written through before either is handed out; once there
+// are pixels, making ready again takes none anew; let go, the next surface has pixels of its own.
+TEST(SurfaceMemory, TheFirstSurfaceLiesOverPixelsMadeReadyAhead) {
+  if constexpr (!sdl::host_threads) GTEST_SKIP() << "made ready only with threads";
+  sdl::SurfaceMemory memory;
+  const Size display{3840, 1080};
+  memory.make_ready(800, 1280, display);
+  SDL_Surface* first = memory.surface(800, 1280, display);
+  ASSERT_TRUE(first);
+  auto* pixels = static_cast<std::uint32_t*>(first->pixels);
+  // As the thread wrote them: every one, the fitted surface's room beyond the first's too.
+  const std::size_t fitted_count = std::size_t{4551} * 1280;
+  EXPECT_EQ(std::count(pixels, pixels + fitted_count, 0u),
+            static_cast<std::ptrdiff_t>(fitted_count));
+  std::fill(pixels, pixels + std::size_t{800} * 1280, 0xFF112233u);
+  SDL_FreeSurface(first);
+  memory.make_ready(800, 1280, display);  // pixels there: nothing written anew
+  EXPECT_EQ(pixels[0], 0xFF112233u);
+  SDL_Surface* fitted = memory.surface(4551, 1280, display);
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(fitted->pixels, pixels);
+  SDL_FreeSurface(fitted);
+
+  memory.release();
+  SDL_Surface* again = memory.surface(720, 1280, Size{720, 1280});
+  ASSERT_TRUE(again);
+  auto* fresh = static_cast<std::uint32_t*>(again->pixels);
+  std::fill(fresh, fresh + std::size_t{720} * 1280, 0xFF000000u);  // all of it writable
+  EXPECT_EQ(fresh[720 * 1280 - 1], 0xFF000000u);
+  SDL_FreeSurface(again);
 }
 
 TEST(PngHeader, SizeComesFromTheHeaderAlone) {

@@ -266,6 +266,13 @@ struct SdlHost::Impl {
     return true;
   }
 
+  // The memory of a first surface of `first` (runtime units) readied ahead, where a software
+  // renderer will draw on it (SurfaceMemory::make_ready).
+  void ready_surface(Size first) {
+    if (options.offscreen || window.blit())
+      surface_memory.make_ready(surface_side(first.w), surface_side(first.h), display);
+  }
+
   // Reads the rendering surface as last drawn.
   SDL_Surface* read_surface() {
     if (!presented) return nullptr;
@@ -408,6 +415,15 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     return nullptr;
   }
 
+  // The first surface's memory, ahead: from here where the display's shape is known (off-screen,
+  // or a window given it), while SDL starts its video (tens of milliseconds) and opens the
+  // window, on the chance that a software renderer draws in it; let go if none does. Otherwise
+  // from when the window is open.
+  if (options.first_surface && (options.offscreen || options.display)) {
+    m.display = options.display.value_or(offscreen_display);
+    m.surface_memory.make_ready(surface_side(options.first_surface->w),
+                                surface_side(options.first_surface->h), m.display);
+  }
   m.subsystem_flags = options.offscreen ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (SDL_InitSubSystem(m.subsystem_flags) != 0) {
     if (options.offscreen) {
@@ -423,6 +439,8 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     m.display = options.display.value_or(offscreen_display);
   } else {
     if (!m.window.open(options.display, m.display, m.renderer, error)) return nullptr;
+    if (!m.window.blit()) m.surface_memory.release();
+    if (options.first_surface) m.ready_surface(*options.first_surface);
   }
 
   std::string folder = options.storage_dir;
@@ -463,6 +481,7 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
 
 void SdlHost::attach(Runtime& rt) {
   impl_->rt = &rt;
+  impl_->ready_surface(rt.surface_size());
   use_sprites(rt.sprites());
 }
 

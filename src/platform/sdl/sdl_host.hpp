@@ -34,6 +34,11 @@ struct SdlHostOptions {
   // The display size to report (--display WxH). Default: in a window a phone-shaped one
   // (window_shape.hpp), off-screen 720 x 1280.
   std::optional<Size> display;
+  // The rendering surface's size at the first frame (the first room's), where the caller knows
+  // it: where a software renderer draws, the surface's memory is then supplied on a thread from
+  // the start, while SDL's video starts, rather than by the first frame (attach does it
+  // otherwise, later).
+  std::optional<Size> first_surface;
   std::string storage_dir;  // empty: SDL_GetPrefPath
   std::string assets_dir;   // holds fonts.txt and art/
   // The font table's files as the build recorded them (SdlFonts); empty: fontconfig finds them.

@@ -10,35 +10,61 @@
 
 namespace heartfill::sdl {
 
+namespace {
+
+// The pixels kept for a w x h surface: room for the display's shape at this width and at this
+// height too, where that fits a surface.
+std::size_t capacity_for(int w, int h, Size display) {
+  std::size_t capacity = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (display.w > 0 && display.h > 0) {
+    const double tall = std::ceil(w * display.h / display.w);
+    const double wide = std::ceil(h * display.w / display.h);
+    if (tall <= max_surface_side) capacity = std::max(capacity, static_cast<std::size_t>(w * tall));
+    if (wide <= max_surface_side) capacity = std::max(capacity, static_cast<std::size_t>(wide * h));
+  }
+  return capacity;
+}
+
+}  // namespace
+
+bool SurfaceMemory::allocate(int w, int h, Size display) {
+  pixels_.reset();
+  const std::size_t capacity = capacity_for(w, h, display);
+  pixels_.reset(new (std::nothrow) Uint32[capacity]);
+  capacity_ = pixels_ ? capacity : 0;
+  return pixels_ != nullptr;
+}
+
+void SurfaceMemory::supply(std::size_t from) {
+  if (!host_threads || from >= capacity_) return;
+  Uint32* rest = pixels_.get() + from;
+  const std::size_t bytes = (capacity_ - from) * sizeof(Uint32);
+  try {
+    supplying_ = std::async(std::launch::async, [rest, bytes] { std::memset(rest, 0, bytes); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the frames that first draw on them are supplied them.
+  }
+}
+
+void SurfaceMemory::make_ready(int w, int h, Size display) {
+  if (!host_threads || pixels_ || w <= 0 || h <= 0) return;
+  if (allocate(w, h, display)) supply(0);
+}
+
+void SurfaceMemory::release() {
+  if (supplying_.valid()) supplying_.get();
+  pixels_.reset();
+  capacity_ = 0;
+}
+
 SDL_Surface* SurfaceMemory::surface(int w, int h, Size display) {
   const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  // Every surface but the first over these pixels may lie over those being written.
+  // Every surface over these pixels may lie over those being written.
   if (supplying_.valid()) supplying_.get();
   if (need > capacity_) {
-    std::size_t capacity = need;
-    if (display.w > 0 && display.h > 0) {
-      // The display's shape at this width, and at this height.
-      const double tall = std::ceil(w * display.h / display.w);
-      const double wide = std::ceil(h * display.w / display.h);
-      if (tall <= max_surface_side)
-        capacity = std::max(capacity, static_cast<std::size_t>(w * tall));
-      if (wide <= max_surface_side)
-        capacity = std::max(capacity, static_cast<std::size_t>(wide * h));
-    }
-    pixels_.reset();
-    pixels_.reset(new (std::nothrow) Uint32[capacity]);
-    capacity_ = pixels_ ? capacity : 0;
-    if (host_threads && capacity_ > need) {
-      // The surface returned lies over the first `need` pixels only; the rest are this
-      // thread's until the next call.
-      Uint32* rest = pixels_.get() + need;
-      const std::size_t bytes = (capacity_ - need) * sizeof(Uint32);
-      try {
-        supplying_ = std::async(std::launch::async, [rest, bytes] { std::memset(rest, 0, bytes); });
-      } catch (const std::system_error&) {
-        // No thread to be had: the frames that first draw on them are supplied them.
-      }
-    }
+    // The surface returned lies over the first `need` pixels only; the rest are the
+    // supplying thread's until the next call.
+    if (allocate(w, h, display)) supply(need);
   }
   if (!pixels_) return nullptr;
   return SDL_CreateRGBSurfaceWithFormatFrom(pixels_.get(), w, h, 32, 4 * w,

@@ -6,7 +6,8 @@
 // Fresh memory costs the frame that first writes to it the system's supplying of every page
 // (some 20 ms for the 23 MB of a 4551 x 1280 surface): with threads (host_threads.hpp) the
 // pixels beyond the surface that made them are written on a thread of their own meanwhile, and
-// the next surface over them waits for that to end.
+// the next surface over them waits for that to end. The first surface's own pages can be
+// supplied the same way while the host starts (make_ready), so that no frame meets them.
 #pragma once
 
 #include <SDL.h>
@@ -28,12 +29,24 @@ class SurfaceMemory {
   // with room for `display`'s shape); nullptr when there is no memory for it. The caller frees
   // the surface; the pixels stay here.
   SDL_Surface* surface(int w, int h, Size display);
+  // With threads, and before the first surface: the pixels a w x h surface will lie over,
+  // allocated now and written on a thread of their own; the next surface() waits for them.
+  // Nothing without threads, or once there are pixels.
+  void make_ready(int w, int h, Size display);
+  // The pixels freed (once no thread writes them), for a renderer that keeps no surface.
+  void release();
 
  private:
+  // Fresh pixels for a w x h surface (and the display's shape); false, with none, when there is
+  // no memory for them.
+  bool allocate(int w, int h, Size display);
+  // The pixels from `from` on written on a thread (with threads).
+  void supply(std::size_t from);
+
   std::unique_ptr<Uint32[]> pixels_;
   std::size_t capacity_ = 0;  // in pixels
-  // The pages past the first surface's being written; after pixels_, so that it is waited for
-  // before they are freed.
+  // The pages being written on a thread; after pixels_, so that it is waited for before they
+  // are freed.
   std::future<void> supplying_;
 };
 

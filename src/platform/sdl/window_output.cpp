@@ -106,6 +106,7 @@ bool AppWindow::open(const std::optional<Size>& display, Size& reported, SDL_Ren
         if (renderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
         blit_ = true;
+        pixels_.open(window_);
       } else if (!renderer) {
         renderer =
             SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -116,6 +117,9 @@ bool AppWindow::open(const std::optional<Size>& display, Size& reported, SDL_Ren
       }
     }
   }
+  // The events of its opening (its mapping, exposure and focus, each with SDL's round trips to
+  // the display) taken in now, into SDL's queue, rather than by the first frame's input.
+  SDL_PumpEvents();
   return true;
 }
 

@@ -8,6 +8,13 @@ bool WindowPixels::writable(SDL_Window* window) {
   return WindowBlit::writes(SDL_GetWindowSurface(window));
 }
 
+void WindowPixels::open(SDL_Window* window) {
+  SDL_Surface* shown = SDL_GetWindowSurface(window);
+  if (!shown) return;
+  SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window);
+}
+
 std::uint64_t WindowPixels::show(SDL_Window* window, SDL_Surface* surface,
                                  const std::vector<SDL_Rect>& areas, bool whole) {
   SDL_Surface* shown = SDL_GetWindowSurface(window);

@@ -22,6 +22,14 @@ class WindowPixels {
   // Whether the host can show frames in `window` this way.
   static bool writable(SDL_Window* window);
 
+  // The window, just opened and writable(), shown black (desktop; in a browser nothing). The
+  // first time a window's pixels are written and sent costs their every page, on both sides:
+  // the program's (some 3 ms for a phone-sized window) and the display server's, which the
+  // program waits for (some 4 ms under Xvfb, where a later whole window takes 0.5). Paid here,
+  // as the window opens, rather than by the first frame; and the window shows the start-up
+  // screen's black rather than what lay under it until then.
+  void open(SDL_Window* window);
+
   // Shows the areas of `surface` (its pixels) that a frame drew again, or the whole of it when
   // `whole`, the window's size changed or it is the first frame shown, at the fit of the surface
   // into the window's pixels, bars around it black. The number of window pixels sent.

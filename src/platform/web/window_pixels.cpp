@@ -82,6 +82,11 @@ bool WindowPixels::writable(SDL_Window*) {
   return true;  // the page's canvas takes pixels through its 2D context
 }
 
+void WindowPixels::open(SDL_Window*) {
+  // The page's canvas shows the page's own background until the first frame: nothing to pay
+  // ahead.
+}
+
 std::uint64_t WindowPixels::show(SDL_Window* window, SDL_Surface* surface,
                                  const std::vector<SDL_Rect>& areas, bool whole) {
   int w = 0, h = 0;
