@@ -147,6 +147,26 @@ TEST(FrameDamageRules, ACommandRedrawnEveryFrameIsDamagedUnchanged) {
             "(300,500 200x200)");
 }
 
+TEST(FrameDamageRules, CommandsAlikeMatchAsEqualOnesDo) {
+  // Alike here: the same rectangle in colours 1 and 3 (as a sprite turned within one
+  // texture's degree draws the same pixels).
+  DamageRules r = rules();
+  r.alike = [](const DrawCmd& a, const DrawCmd& b) {
+    DrawCmd recoloured = b;
+    recoloured.colour = a.colour;
+    return recoloured == a && a.colour % 2 == 1 && b.colour % 2 == 1;
+  };
+  EXPECT_EQ(
+      text(frame_damage({backdrop, field, heart}, {backdrop, box(100, 100, 200, 50, 3), heart}, r)),
+      "");
+  // Found again past a command put in, so that only that one is damaged.
+  EXPECT_EQ(text(frame_damage({backdrop, key}, {backdrop, heart, box(40, 900, 60, 80, 3)}, r)),
+            "(300,500 200x200)");
+  // A change that is not alike is damaged as ever.
+  EXPECT_EQ(text(frame_damage({backdrop, field}, {backdrop, box(100, 100, 200, 50, 2)}, r)),
+            "(100,100 200x50)");
+}
+
 TEST(FrameDamageRules, RunsBeyondTheLookAheadDifferPairByPair) {
   // Nine overlapping commands put in before the key: too many to find the key again, so each
   // pair from there on differs and the key's place is damaged with the new commands. Eight are

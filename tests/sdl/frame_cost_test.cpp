@@ -302,6 +302,40 @@ TEST_F(FrameCost, ATurnedSpriteDrawsFromATexturePerDegree) {
   EXPECT_EQ(stats().turned_made, 2u);
 }
 
+// A sprite turning by half a degree a step (as the share button's wobble does for most of its
+// swing) shows a new degree every other step: a step that stays within the degree's texture is
+// neither drawn nor shown, while one that reaches the next degree, moves the sprite or draws it
+// scaled (turned by SDL, every angle its own) or upright is. Each step shows what it shows drawn
+// whole.
+TEST_F(FrameCost, ATurnWithinOneDegreesTextureIsNeitherDrawnNorShown) {
+  struct Turn {
+    double angle, x, scale;
+    bool drawn;
+  };
+  const Turn turns[] = {{30.0, 400, 1, true},   {30.3, 400, 1, false},  {29.6, 400, 1, false},
+                        {30.7, 400, 1, true},   {31.2, 400, 1, false},  {31.4, 402, 1, true},
+                        {31.3, 402, 1.5, true}, {31.1, 402, 1.5, true}, {0.2, 402, 1, true},
+                        {0.0, 402, 1, true},    {0.4, 402, 1, true},    {359.6, 402, 1, false},
+                        {-0.6, 402, 1, true}};
+  const auto whole_host = whole_frames_host();
+  for (const Turn& t : turns) {
+    list.commands.clear();
+    Canvas c(list, sprites, host.host->metrics());
+    c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
+    c.sprite(halves, 0, t.x, 300, t.scale, t.scale, t.angle, c_white, 1);
+    const RenderStats before = stats();
+    host.host->present(list);
+    whole_host->host->present(list);
+    const RenderStats after = stats();
+    EXPECT_EQ(after.presents - before.presents, t.drawn ? 1u : 0u) << t.angle;
+    EXPECT_EQ(after.unchanged - before.unchanged, t.drawn ? 0u : 1u) << t.angle;
+    if (!t.drawn) {
+      EXPECT_EQ(after.drawn_pixels, before.drawn_pixels) << t.angle;
+    }
+    EXPECT_EQ(pixels().argb, whole_host->host->pixels().value().argb) << t.angle;
+  }
+}
+
 // A sprite turning on a degree a step (as the share button wobbles) has each next degree made
 // ahead while the frame goes on, the way it turns (back the other way once it turns back, and
 // on past 0); one that jumps degrees (a spin) is not followed until it turns a degree at a time
@@ -681,7 +715,8 @@ TEST(ArtAhead, TheMainScreensFirstFrameFindsItsBackdropMadeForItsSurface) {
 // The idle main screen (the share button turning) once it has opened, on surfaces wider or
 // taller than a texture's side (a 32:9 monitor: 4551 x 1280; a phone of 11:2: 800 x 4400) and
 // on a phone's: each step draws again only a small part of the surface, never the backdrop
-// over all of it, and shows what the same step drawn whole shows.
+// over all of it, or (the button turned within the degree it showed) nothing at all, and shows
+// what the same step drawn whole shows.
 TEST(FrameDamage, AnIdleMainScreenDrawsAgainOnlyWhatMovesOnEveryShape) {
   constexpr int opening_steps = 150, idle_steps = 30;
   for (const Size display : {Size{3840, 1080}, Size{400, 2200}, Size{720, 1280}}) {
@@ -709,8 +744,9 @@ TEST(FrameDamage, AnIdleMainScreenDrawsAgainOnlyWhatMovesOnEveryShape) {
       SurfacePixels p = host.host->pixels().value();
       drawn_share = static_cast<double>(after.drawn_pixels - before.drawn_pixels) /
                     (idle_steps - 1) / (static_cast<double>(p.width) * p.height);
-      EXPECT_EQ(after.partial_frames - before.partial_frames,
+      EXPECT_EQ(after.partial_frames - before.partial_frames + (after.unchanged - before.unchanged),
                 static_cast<std::uint64_t>(idle_steps - 1));
+      EXPECT_GT(after.unchanged - before.unchanged, 0u);
       return p;
     };
     double share = 1, unused = 1;

@@ -72,9 +72,12 @@ bool AreaSet::cuts(const PixelRect& r) const {
 std::vector<PixelRect> frame_damage(const std::vector<DrawCmd>& was,
                                     const std::vector<DrawCmd>& now, const DamageRules& rules) {
   AreaSet areas;
+  const auto match = [&rules](const DrawCmd& a, const DrawCmd& b) {
+    return a == b || (rules.alike && rules.alike(a, b));
+  };
   std::size_t i = 0, j = 0;
   while (i < was.size() || j < now.size()) {
-    if (i < was.size() && j < now.size() && was[i] == now[j]) {
+    if (i < was.size() && j < now.size() && match(was[i], now[j])) {
       ++i, ++j;
       continue;
     }
@@ -83,7 +86,7 @@ std::vector<PixelRect> frame_damage(const std::vector<DrawCmd>& was,
     for (std::size_t d = 1; d <= look_ahead && !found; ++d)
       for (std::size_t a = 0; a <= d && !found; ++a) {
         const std::size_t wi = i + a, nj = j + (d - a);
-        if (wi < was.size() && nj < now.size() && was[wi] == now[nj]) {
+        if (wi < was.size() && nj < now.size() && match(was[wi], now[nj])) {
           skip_was = a;
           skip_now = d - a;
           found = true;

@@ -49,13 +49,17 @@ struct DamageRules {
   // Whether it is drawn again every frame, changed or not (a sprite drawn scaled from its plain
   // texture while the texture at its size is still to come).
   std::function<bool(const DrawCmd&)> redrawn;
+  // Whether two commands that differ draw the same pixels all the same (a sprite turned by
+  // less than its textures tell apart); none: only equal commands do.
+  std::function<bool(const DrawCmd&, const DrawCmd&)> alike;
 };
 
 // Grows `areas` until no command of `commands` that is not `exact` is cut by an area's edge
 // (such a command is then drawn again whole where it lies).
 void take_in_cut(AreaSet& areas, std::span<const DrawCmd> commands, const DamageRules& rules);
 
-// The areas where `now` differs from `was`. The lists are walked together; where they part, the
+// The areas where `now` differs from `was`. Commands match when equal or `alike`. The lists are
+// walked together; where they part, the
 // nearest pair ahead (within look_ahead commands of either) that matches again ends the run that
 // changed (commands put in, taken out or changed), otherwise the two commands there differ.
 // Each changed command's bounds, old and new, are damaged, then every command `redrawn` says;

@@ -210,7 +210,29 @@ DamageRules DrawRenderer::damage_rules() {
   };
   rules.exact = [this](const DrawCmd& c) { return exact(c); };
   rules.redrawn = [this](const DrawCmd& c) { return awaits_texture(c); };
+  rules.alike = [this](const DrawCmd& a, const DrawCmd& b) { return alike(a, b); };
   return rules;
+}
+
+bool DrawRenderer::turned_per_degree(const DrawCmd& c) {
+  if (c.kind != DrawCmd::Kind::sprite || unrotated(c.angle) || !software_ || c.xs <= 0 || c.ys <= 0)
+    return false;
+  const SpriteInfo* info = sprite_of(c.sprite);
+  if (!info || info->picture) return false;
+  const auto [bw, bh] = art_.plain_size(*info);
+  return std::abs(info->width * c.xs * map_.kx - bw) <= 0.5 &&
+         std::abs(info->height * c.ys * map_.ky - bh) <= 0.5;
+}
+
+bool DrawRenderer::alike(const DrawCmd& a, const DrawCmd& b) {
+  // The share button's wobble turns it by half a degree a step for most of its swing: every
+  // other step shows what the one before it showed.
+  if (a.kind != DrawCmd::Kind::sprite || b.kind != DrawCmd::Kind::sprite ||
+      !TurnedArt::same_texture(a.angle, b.angle))
+    return false;
+  DrawCmd turned = b;
+  turned.angle = a.angle;
+  return turned == a && turned_per_degree(a) && turned_per_degree(b);
 }
 
 bool DrawRenderer::awaits_texture(const DrawCmd& c) {
@@ -247,9 +269,8 @@ bool DrawRenderer::exact(const DrawCmd& c) {
         return c.xs > 0 && c.ys > 0 &&
                pictures_.sized(c.sprite, static_cast<int>(r.w), static_cast<int>(r.h));
       }
+      if (!unrotated(c.angle)) return turned_per_degree(c);
       const auto [bw, bh] = art_.plain_size(*info);
-      if (!unrotated(c.angle))
-        return software_ && c.xs > 0 && c.ys > 0 && own_size(dw, bw) && own_size(dh, bh);
       // Mirrored at its own size on the software renderer, a copy moves whole pixels.
       if (c.xs < 0 || c.ys < 0)
         return software_ && own_size(std::abs(dw), bw) && own_size(std::abs(dh), bh);
@@ -392,7 +413,6 @@ bool DrawRenderer::update_beneath(std::size_t veil, bool whole, Ground ground,
 }
 
 void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over) {
-  ++frame_;
   begin(list.transform);
   const SDL_Rect port = painter_.clip;
   std::vector<DrawCmd> now;
@@ -402,6 +422,15 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
   const bool whole = whole_ || !(list.transform == drawn_transform_);
   std::vector<PixelRect> areas = whole ? std::vector<PixelRect>{{port.x, port.y, port.w, port.h}}
                                        : frame_damage(drawn_, now, damage_rules());
+  last_areas_.clear();
+  if (!whole && areas.empty()) {
+    // Every difference draws alike: the target shows the frame already. Nor is it a frame to
+    // the caches, so that what they count in frames running (a size held steady) runs on
+    // across it.
+    drawn_ = std::move(now);
+    return;
+  }
+  ++frame_;
   std::size_t veil = veil_of(now, map_, port);
   const std::vector<DrawCmd> shown = std::exchange(drawn_, std::move(now));
   drawn_transform_ = list.transform;
@@ -442,7 +471,6 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
   const bool veiled = veil < drawn_.size();
   target_plain_ = !veiled && !target_veiled_;
   if (!whole && !areas.empty()) ++counters_.partial_frames;
-  last_areas_.clear();
   if (whole) {
     // A whole frame clears the whole target, the port or not.
     SDL_Rect all{0, 0, 0, 0};

@@ -90,7 +90,8 @@ class DrawRenderer {
   // lies beneath it begin to be made (update_beneath), so that the frame drawing them finds
   // them made. Draws nothing.
   void make_ahead(const std::vector<DrawCmd>& commands, const ViewTransform& t);
-  // The target pixels the last render() drew again (the whole target for a whole frame).
+  // The target pixels the last render() drew again (the whole target for a whole frame; none
+  // when the frame drew alike what the target shows).
   const std::vector<SDL_Rect>& last_areas() const { return last_areas_; }
   // Tests: rounded rectangles drawn as blended triangles every time (false), not copied from a
   // texture made once for each shape (true, the default), to compare the two.
@@ -120,6 +121,12 @@ class DrawRenderer {
   // Whether the command is drawn as copies at the textures' own sizes or fills (which an area's
   // edge cuts exactly), not scaled or turned by SDL.
   bool exact(const DrawCmd& c);
+  // Whether the command is a sprite turned at its own size on the software renderer, drawn
+  // from a texture per degree (turned_art.hpp).
+  bool turned_per_degree(const DrawCmd& c);
+  // Whether two commands that differ draw the same pixels: the same sprite turned per degree,
+  // by angles within one degree's texture, and otherwise equal.
+  bool alike(const DrawCmd& a, const DrawCmd& b);
   // Whether the command is a straight sprite drawn scaled from its plain texture while a
   // texture at its drawn size may still be made.
   bool awaits_texture(const DrawCmd& c);

@@ -705,13 +705,18 @@ void SdlHost::render_frame(const DrawList& list) {
   m.shown_over = std::move(over);
   // The target no longer shows what the renderer drew last: drawn whole.
   if (m.dirty || m.whole_frames) m.draw->invalidate();
-  const bool was_dirty = m.dirty;
+  const bool whole_window = m.dirty;
   m.dirty = false;
-  ++m.presents;
-  const bool whole_window = was_dirty;
   if (m.target) SDL_SetRenderTarget(m.renderer, m.target);
   m.draw->render(list, m.shown_over);
   m.presented = true;
+  // Lists that differ only where they draw alike (a sprite turned within one degree's
+  // texture) leave nothing to draw: the window keeps showing the same picture.
+  if (m.draw->last_areas().empty()) {
+    ++m.unchanged;
+    return;
+  }
+  ++m.presents;
   if (m.options.offscreen) {
     SDL_RenderFlush(m.renderer);
     return;

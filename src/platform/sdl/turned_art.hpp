@@ -48,6 +48,8 @@ class TurnedArt {
   // Keeps the least recently used within the cap, and the upright pixels only of those still
   // turned from.
   void trim();
+  // Whether turns by `a` and by `b` are drawn from the same texture.
+  static bool same_texture(double a, double b) { return step_of(a) == step_of(b); }
 
  private:
   // Turned pixels cut to what shows (nullptr when there was no memory for them), and where the
