@@ -100,7 +100,23 @@ std::optional<std::uint32_t> WindowBlit::one_colour(SDL_Surface* from, const SDL
   return first;
 }
 
-void WindowBlit::scale(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& dst) const {
+void WindowBlit::mix_across(const std::uint32_t* row, int x0, int w,
+                            std::vector<u16x8>& band) const {
+  band.resize(static_cast<std::size_t>((w + 1) / 2));
+  // Two window pixels at a time; an odd last one is mixed twice, its copy unused.
+  for (int i = 0; i < w; i += 2) {
+    const Tap& c0 = columns_[static_cast<std::size_t>(x0 + i)];
+    const Tap& c1 = columns_[static_cast<std::size_t>(x0 + std::min(i + 1, w - 1))];
+    const auto w0 = static_cast<std::uint16_t>(c0.weight);
+    const auto w1 = static_cast<std::uint16_t>(c1.weight);
+    const u16x8 wx = {w0, w0, w0, w0, w1, w1, w1, w1};
+    const u16x8 ix = 256 - wx;
+    band[static_cast<std::size_t>(i / 2)] =
+        (two(row[c0.first], row[c1.first]) * ix + two(row[c0.second], row[c1.second]) * wx) >> 8;
+  }
+}
+
+void WindowBlit::scale(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& dst) {
   if (dst.w <= 0 || dst.h <= 0) return;
   SDL_LockSurface(from);
   SDL_LockSurface(to);
@@ -116,33 +132,42 @@ void WindowBlit::scale(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& dst) 
   }
   const auto* src = static_cast<const std::uint8_t*>(from->pixels);
   auto* out = static_cast<std::uint8_t*>(to->pixels);
+  const int x0 = dst.x, w = dst.w;
+  // Each surface row is mixed across once, into one of two bands, and each window row mixes
+  // the bands of its two rows: a row shared by neighbouring window rows (every one, scaled
+  // down) is not mixed again.
+  int held[2] = {-1, -1};
+  const auto band_of = [&](int surface_row, int kept) -> const u16x8* {
+    for (int k = 0; k < 2; ++k)
+      if (held[k] == surface_row) return bands_[k].data();
+    const int k = held[0] == kept ? 1 : 0;
+    mix_across(reinterpret_cast<const std::uint32_t*>(src + surface_row * from->pitch), x0, w,
+               bands_[k]);
+    held[k] = surface_row;
+    return bands_[k].data();
+  };
   for (int y = dst.y; y < dst.y + dst.h; ++y) {
     const Tap& r = rows_[static_cast<std::size_t>(y)];
-    const auto* upper = reinterpret_cast<const std::uint32_t*>(src + r.first * from->pitch);
-    const auto* lower = reinterpret_cast<const std::uint32_t*>(src + r.second * from->pitch);
-    auto* row = reinterpret_cast<std::uint32_t*>(out + y * to->pitch);
+    const u16x8* upper = band_of(r.first, r.second);
+    const u16x8* lower = band_of(r.second, r.first);
+    auto* row = reinterpret_cast<std::uint32_t*>(out + y * to->pitch) + x0;
     const auto wy = static_cast<std::uint16_t>(r.weight);
     const auto iy = static_cast<std::uint16_t>(256 - r.weight);
-    // Two window pixels at a time: across each row, then between the rows.
-    int x = dst.x;
-    for (; x < dst.x + dst.w; x += 2) {
-      const Tap& c0 = columns_[static_cast<std::size_t>(x)];
-      const Tap& c1 = columns_[static_cast<std::size_t>(std::min(x + 1, dst.x + dst.w - 1))];
-      const auto w0 = static_cast<std::uint16_t>(c0.weight);
-      const auto w1 = static_cast<std::uint16_t>(c1.weight);
-      const u16x8 wx = {w0, w0, w0, w0, w1, w1, w1, w1};
-      const u16x8 ix = 256 - wx;
-      const u16x8 top = (two(upper[c0.first], upper[c1.first]) * ix +
-                         two(upper[c0.second], upper[c1.second]) * wx) >>
-                        8;
-      const u16x8 bottom = (two(lower[c0.first], lower[c1.first]) * ix +
-                            two(lower[c0.second], lower[c1.second]) * wx) >>
-                           8;
-      const u8x8 mixed = __builtin_convertvector((top * iy + bottom * wy) >> 8, u8x8);
+    int i = 0;
+    for (; i + 1 < w; i += 2) {
+      const std::size_t p = static_cast<std::size_t>(i / 2);
+      const u8x8 mixed = __builtin_convertvector((upper[p] * iy + lower[p] * wy) >> 8, u8x8);
       std::uint32_t both[2];
       std::memcpy(both, &mixed, sizeof both);
-      row[x] = both[0] | 0xFF000000u;
-      if (x + 1 < dst.x + dst.w) row[x + 1] = both[1] | 0xFF000000u;
+      row[i] = both[0] | 0xFF000000u;
+      row[i + 1] = both[1] | 0xFF000000u;
+    }
+    if (i < w) {
+      const std::size_t p = static_cast<std::size_t>(i / 2);
+      const u8x8 mixed = __builtin_convertvector((upper[p] * iy + lower[p] * wy) >> 8, u8x8);
+      std::uint32_t both[2];
+      std::memcpy(both, &mixed, sizeof both);
+      row[i] = both[0] | 0xFF000000u;
     }
   }
   SDL_UnlockSurface(to);

@@ -37,11 +37,17 @@ class WindowBlit {
   struct Tap {
     int first = 0, second = 0, weight = 0;
   };
-  void scale(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& dst) const;
+  // Two pixels' channels as 16-bit numbers.
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  void scale(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& dst);
+  // The w window pixels from column x0 on, mixed across a surface row (its pixels `row`), into
+  // `band`: two pixels a lane set, the weights of a mix out of 256.
+  void mix_across(const std::uint32_t* row, int x0, int w, std::vector<Lanes>& band) const;
   // The one colour of every surface pixel the window rectangle dst mixes, if they are one.
   std::optional<std::uint32_t> one_colour(SDL_Surface* from, const SDL_Rect& dst) const;
 
   std::vector<Tap> columns_, rows_;
+  std::vector<Lanes> bands_[2];  // scale(): two surface rows, mixed across
   int from_w_ = 0, from_h_ = 0, to_w_ = 0, to_h_ = 0;
   SurfaceFit fit_{0, -1, -1};
   SDL_Rect fitted_{0, 0, 0, 0};  // the window pixels the surface covers
