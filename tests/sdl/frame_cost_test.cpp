@@ -45,16 +45,25 @@ constexpr const char* dots_svg =
     "fill=\"#FF0000\"/><rect x=\"400\" y=\"300\" width=\"100\" height=\"70\" "
     "fill=\"#0000FF\"/></svg>";
 
+// 100 x 100: a disc filling it, clear around (a round button's art).
+constexpr const char* disc_svg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" "
+    "viewBox=\"0 0 100 100\"><circle cx=\"50\" cy=\"50\" r=\"49\" fill=\"#C02040\"/></svg>";
+
 constexpr FontId name_font = 6;
 
 class FrameCost : public ::testing::Test {
  protected:
   FrameCost()
-      : assets(Art{{"solid.svg", solid_svg}, {"halves.svg", halves_svg}, {"dots.svg", dots_svg}}),
+      : assets(Art{{"solid.svg", solid_svg},
+                   {"halves.svg", halves_svg},
+                   {"dots.svg", dots_svg},
+                   {"disc.svg", disc_svg}}),
         host(assets.str()) {
     solid = add("solid", 100, 100, 0, 0, "solid.svg");
     halves = add("halves", 100, 40, 0, 20, "halves.svg");
     dots = add("dots", 512, 384, 0, 0, "dots.svg");
+    disc = add("disc", 100, 100, 50, 50, "disc.svg");
     host.host->use_sprites(sprites);
     list.transform.view = Rect{0, 0, 800, 600};
     list.transform.port = Rect{0, 0, 800, 600};
@@ -99,6 +108,7 @@ class FrameCost : public ::testing::Test {
   SpriteId solid = no_sprite;
   SpriteId halves = no_sprite;
   SpriteId dots = no_sprite;
+  SpriteId disc = no_sprite;
   DrawList list;
 };
 
@@ -334,6 +344,24 @@ TEST_F(FrameCost, ATurnWithinOneDegreesTextureIsNeitherDrawnNorShown) {
     }
     EXPECT_EQ(pixels().argb, whole_host->host->pixels().value().argb) << t.angle;
   }
+}
+
+// A round sprite turned (the share button) is drawn again only where its turned textures show,
+// once they are made: about its own size, not the box of its turned square (141 x 141 turned
+// 30 degrees), and what each step shows is what it shows drawn whole.
+TEST_F(FrameCost, ATurnedRoundSpriteIsDrawnAgainOnlyWhereItsTexturesShow) {
+  const auto whole_host = whole_frames_host();
+  std::uint64_t drawn = 0;
+  for (const double angle : {30.0, 31.0, 30.0, 31.0}) {
+    const std::uint64_t before = stats().drawn_pixels;
+    draw([&](Canvas& c) { c.sprite(disc, 0, 400, 300, 1, 1, angle, c_white, 1); });
+    whole_host->host->present(list);
+    EXPECT_EQ(pixels().argb, whole_host->host->pixels().value().argb) << angle;
+    drawn = stats().drawn_pixels - before;
+  }
+  // The last step: both degrees' textures made, the area the two of them (102 x 102 or so).
+  EXPECT_LT(drawn, 106u * 106u);
+  EXPECT_GT(drawn, 96u * 96u);
 }
 
 // A sprite turning on a degree a step (as the share button wobbles) has each next degree made

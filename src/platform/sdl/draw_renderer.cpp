@@ -157,6 +157,16 @@ SDL_Rect DrawRenderer::bounds(const DrawCmd& c) {
   switch (c.kind) {
     case DrawCmd::Kind::sprite:
       if (!info) return SDL_Rect{0, 0, 0, 0};
+      if (const Tex* t = made_turned(c)) {
+        // Its turned texture is made: exactly where draw_sprite copies it, which is the
+        // frame's turned box cut to what shows (a round button's own size, not its box's).
+        x0 = whole(ax - t->cx) - ax;
+        y0 = whole(ay - t->cy) - ay;
+        x1 = x0 + t->w;
+        y1 = y0 + t->h;
+        margin = 0;
+        break;
+      }
       box(-info->xorigin, -info->yorigin, info->width - info->xorigin, info->height - info->yorigin,
           c.xs, c.ys, c.angle);
       break;
@@ -222,6 +232,13 @@ bool DrawRenderer::turned_per_degree(const DrawCmd& c) {
   const auto [bw, bh] = art_.plain_size(*info);
   return std::abs(info->width * c.xs * map_.kx - bw) <= 0.5 &&
          std::abs(info->height * c.ys * map_.ky - bh) <= 0.5;
+}
+
+const Tex* DrawRenderer::made_turned(const DrawCmd& c) {
+  if (!turned_per_degree(c)) return nullptr;
+  const SpriteInfo* info = sprite_of(c.sprite);
+  const auto [bw, bh] = art_.plain_size(*info);
+  return turned_.made(ArtCache::key(c.sprite, c.frame, bw, bh), c.angle);
 }
 
 bool DrawRenderer::alike(const DrawCmd& a, const DrawCmd& b) {

@@ -124,6 +124,8 @@ class DrawRenderer {
   // Whether the command is a sprite turned at its own size on the software renderer, drawn
   // from a texture per degree (turned_art.hpp).
   bool turned_per_degree(const DrawCmd& c);
+  // Such a command's turned texture, where it is made already.
+  const Tex* made_turned(const DrawCmd& c);
   // Whether two commands that differ draw the same pixels: the same sprite turned per degree,
   // by angles within one degree's texture, and otherwise equal.
   bool alike(const DrawCmd& a, const DrawCmd& b);

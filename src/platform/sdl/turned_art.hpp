@@ -48,6 +48,11 @@ class TurnedArt {
   // Keeps the least recently used within the cap, and the upright pixels only of those still
   // turned from.
   void trim();
+  // The texture of `key` turned by `angle` where it is made already; nothing is made here.
+  const Tex* made(std::uint64_t key, double angle) const {
+    auto it = turned_.find({key, step_of(angle)});
+    return it != turned_.end() && it->second.ok() ? &it->second : nullptr;
+  }
   // Whether turns by `a` and by `b` are drawn from the same texture.
   static bool same_texture(double a, double b) { return step_of(a) == step_of(b); }
 
