@@ -21,13 +21,21 @@ namespace {
 // Puts w x h pixels, already in the canvas's order (red, green, blue, alpha), at (x, y) of the
 // surface's canvas. The ImageData is a view of the program's memory, made anew each call (the
 // memory's buffer changes when it grows), so nothing the size of an area is allocated here.
+// The surface's canvas keeps its pixels in the page's memory (willReadFrequently asks for
+// that), not the graphics processor's: putting a whole surface (a dimmed screen, 720 x 1280)
+// into a canvas held there took 5-10 ms of the frame, waiting on the upload of the frame
+// before, against under 1 ms here; the page's canvas takes it from there in its own drawing.
 EM_JS(void, hf_put_area, (const unsigned char* rgba, int sw, int sh, int x, int y, int w, int h), {
   let s = Module.hfSurface;
   if (!s || s.canvas.width != sw || s.canvas.height != sh) {
     const canvas = document.createElement("canvas");
     canvas.width = sw;
     canvas.height = sh;
-    s = Module.hfSurface = {canvas : canvas, g : canvas.getContext("2d"), areas : []};
+    s = Module.hfSurface = {
+      canvas : canvas,
+      g : canvas.getContext("2d", {willReadFrequently : true}),
+      areas : []
+    };
   }
   s.g.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), x,
                    y);
