@@ -357,17 +357,19 @@ PixelLook look_of(SDL_Surface* s) {
   bool opaque = true, solid = true;
   SDL_LockSurface(s);
   const Uint32 first = *static_cast<const Uint32*>(s->pixels);
+  // A row at a time without a branch a pixel (the compiler makes vectors of it: a downloaded
+  // picture's 2 MB took a millisecond or more pixel by pixel): the row is opaque when the AND
+  // of its pixels has every alpha bit, and one colour when no pixel differs from the first.
   for (int y = 0; y < s->h && opaque; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
                                                       static_cast<std::ptrdiff_t>(y) * s->pitch);
+    Uint32 all = 0xFFFFFFFFu, differs = 0;
     for (int x = 0; x < s->w; ++x) {
-      const Uint32 p = row[x];
-      if ((p >> 24) != 255) {
-        opaque = false;
-        break;
-      }
-      solid = solid && p == first;
+      all &= row[x];
+      differs |= row[x] ^ first;
     }
+    opaque = (all >> 24) == 255;
+    solid = solid && differs == 0;
   }
   SDL_UnlockSurface(s);
   look.opaque = opaque;
