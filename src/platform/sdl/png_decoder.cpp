@@ -31,6 +31,23 @@ void on_warning(png_structp png, png_const_charp why) {
 constexpr png_uint_32 surface_format =
     SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
 
+// A w x h ARGB8888 surface whose pixels are not cleared first (SDL's own are: for a 600 x 900
+// picture 2 MB written once for nothing, a millisecond or two of the band that starts it).
+// Every row is written before the picture is taken. SDL_FreeSurface frees the pixels as it
+// frees those of its own (SDL_free), the surface not being marked as holding another's.
+SDL_Surface* uncleared_surface(int w, int h) {
+  void* pixels = SDL_malloc(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  if (!pixels) return nullptr;
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, 4 * w, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    SDL_free(pixels);
+    return nullptr;
+  }
+  s->flags &= ~SDL_PREALLOC;
+  return s;
+}
+
 }  // namespace
 
 PngDecoder::PngDecoder(std::string_view png) : png_(png) {}
@@ -108,8 +125,7 @@ bool PngDecoder::start() {
     failure_ = std::string(cannot_decode) + "unexpected row layout";
     return false;
   }
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
-                                            SDL_PIXELFORMAT_ARGB8888);
+  surface_ = uncleared_surface(static_cast<int>(w), static_cast<int>(h));
   if (!surface_) {
     failure_ = no_memory;
     return false;
