@@ -4,7 +4,8 @@
 //   start      the first main-screen frame after navigation, against the first frame of a
 //              minimal SDL2 program built the same way, medians of 3 runs each (goal: 3x)
 //   frames     the longest frame after the main screen is up in the scripted flows of the
-//              demo (typing, count-up, result, language switch, adverts) (goal: 16.7 ms)
+//              demo (typing, count-up, result, language switch, adverts), over 3 runs of it,
+//              each run's figures beside (goal: 16.7 ms in every run)
 //   memory     the wasm memory at the end of the demo; it only grows, so this is its peak
 //              (goal: 64 MB)
 "use strict";
@@ -64,26 +65,37 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
     starts.push(await r.page.evaluate(() => window.heartfillMarks.main));
     await r.context.close();
   }
-  const demo = await open(`${web.url}?script=/demo.script&ads=test&seed=7&promo=${promo.url}`,
-                          () => window.heartfillExit !== undefined);
-  const run = await demo.page.evaluate(() => ({
-    exit: window.heartfillExit,
-    after: window.heartfillFrames.slice(window.heartfillMarks.mainFrame + 1),
-    memory: Module.HEAPU8.length }));
+  // A frame's cost hangs on what else the machine does at that moment: the demo is run a few
+  // times, each in a fresh context, so that one lucky run does not stand for the page.
+  const runs = [];
+  for (let i = 0; i < 3; ++i) {
+    const demo = await open(`${web.url}?script=/demo.script&ads=test&seed=7&promo=${promo.url}`,
+                            () => window.heartfillExit !== undefined);
+    runs.push(await demo.page.evaluate(() => ({
+      exit: window.heartfillExit,
+      after: window.heartfillFrames.slice(window.heartfillMarks.mainFrame + 1),
+      memory: Module.HEAPU8.length })));
+    await demo.context.close();
+  }
   await browser.close();
   web.child.kill();
   promo.child.kill();
   fs.rmSync(served, { recursive: true, force: true });
 
-  const longest = Math.max(...run.after);
-  const over = run.after.filter((ms) => ms > 1000 / 60).length;
+  const longest = (run) => Math.max(...run.after);
+  const over = (run) => run.after.filter((ms) => ms > 1000 / 60).length;
   const mb = (n) => (n / 1e6).toFixed(2) + " MB";
   console.log(`transfer  ${mb(transfer)} gzipped (goal: at most 2.5 MB)`);
   console.log(`start     first main frame ${median(starts).toFixed(0)} ms, floor's first frame ` +
               `${median(floors).toFixed(0)} ms: ${(median(starts) / median(floors)).toFixed(2)}x (goal: 3x)`);
-  console.log(`frames    demo (status ${run.exit}): ${run.after.length} frames after the main screen, ` +
-              `longest ${longest.toFixed(1)} ms, ${over} over 16.7 ms (goal: none)`);
-  console.log(`memory    ${mb(run.memory)} of wasm memory at the end (goal: at most 64 MB)`);
+  const each = runs.map((r) => `${longest(r).toFixed(1)} ms, ${over(r)} over of ${r.after.length}` +
+                                (r.exit === 0 ? "" : ` (status ${r.exit})`));
+  console.log(`frames    demo, ${runs.length} runs: longest frame after the main screen ` +
+              `${Math.max(...runs.map(longest)).toFixed(1)} ms, ` +
+              `${runs.reduce((n, r) => n + over(r), 0)} over 16.7 ms (goal: none); ` +
+              `each run: ${each.join("; ")}`);
+  console.log(`memory    ${mb(Math.max(...runs.map((r) => r.memory)))} of wasm memory at the end of ` +
+              `a run (goal: at most 64 MB)`);
 })().catch((e) => {
   console.error("web bench: " + e.message);
   process.exit(1);
