@@ -131,6 +131,8 @@ struct SdlHost::Impl {
   OsType os = OsType::other;
   std::unique_ptr<sdl::SdlFonts> fonts;
   bool fonts_warm = false;  // without threads: SdlFonts::warm_up done
+  // A frame past the start-up room has been presented: the next frame releases the held art.
+  bool past_first_screens = false;
   std::unique_ptr<sdl::DrawRenderer> draw;
   // The art's rasters, made ahead on worker threads; kept across renderers.
   std::unique_ptr<sdl::ArtRasters> rasters;
@@ -529,6 +531,11 @@ void SdlHost::begin_frame(Runtime& rt) {
   ++m.frames;
   if (!m.sprites) use_sprites(rt.sprites());
   m.rt = &rt;
+  // The art held back for after the first screens is queued as the frame after the main
+  // screen's first begins, not as that frame ends: a run that ends with that frame (the
+  // start-up measure, --frames) would otherwise wait at its end for rasters begun meanwhile,
+  // which nothing draws.
+  if (m.past_first_screens) m.rasters->release_idle();
 }
 
 void SdlHost::poll_system(Runtime& rt) {
@@ -663,9 +670,9 @@ void SdlHost::present(const DrawList& list) {
     m.draw->prepare_ahead(ahead_within_seconds - spent);
   }
   // Once a frame past the start-up room (the room list's first) is up, the art held back for
-  // after the first screens is queued.
+  // after the first screens is queued by the next frame (begin_frame).
   const bool first_screens = m.rt && m.rt->room_index() == 0;
-  if (!first_screens) m.rasters->release_idle();
+  if (!first_screens) m.past_first_screens = true;
   if constexpr (!sdl::host_threads) {
     // The art queued is rastered here: all the first screens' while the start-up room shows, so
     // that once the main screen is up a frame rasters only within what it has to spare.
