@@ -6,6 +6,7 @@
 
 #include "app/cli.hpp"
 #include "platform/sdl/font_table.hpp"
+#include "platform/sdl/heap_policy.hpp"
 #include "platform/sdl/host_threads.hpp"
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/png_header.hpp"
@@ -203,6 +204,28 @@ TEST(SurfaceMemory, TheFirstSurfaceLiesOverPixelsMadeReadyAhead) {
   std::fill(fresh, fresh + std::size_t{720} * 1280, 0xFF000000u);  // all of it writable
   EXPECT_EQ(fresh[720 * 1280 - 1], 0xFF000000u);
   SDL_FreeSurface(again);
+}
+
+// A phone-sized surface's pixels start on a huge page (on Linux), so that all of them but the
+// last part are supplied in whole huge pages where the system gives them; a surface smaller
+// than a huge page is served as any other block, its last pixel its own to write (the
+// sanitizer build sees a short block).
+TEST(SurfaceMemory, ALargeSurfacesPixelsStartOnAHugePage) {
+  for (const int rows : {1422, 40}) {
+    SCOPED_TRACE(rows);
+    sdl::SurfaceMemory memory;
+    SDL_Surface* s = memory.surface(800, rows, Size{720, 1280});
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->h, rows);
+    const std::size_t bytes = static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(rows);
+    if (bytes >= sdl::huge_page_bytes) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s->pixels) % sdl::huge_page_bytes, 0u);
+    }
+    auto* pixels = static_cast<std::uint32_t*>(s->pixels);
+    pixels[bytes / 4 - 1] = 0xFF123456u;
+    EXPECT_EQ(pixels[bytes / 4 - 1], 0xFF123456u);
+    SDL_FreeSurface(s);
+  }
 }
 
 TEST(PngHeader, SizeComesFromTheHeaderAlone) {

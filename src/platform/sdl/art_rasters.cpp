@@ -62,6 +62,26 @@ SDL_Surface* rasterise(const std::string& bytes, int w, int h) {
   return argb;
 }
 
+// A w x h ARGB8888 surface over fresh memory for a picture about to be written whole (a raster
+// stretched to a surface's size): not cleared first, its whole huge pages preferred
+// (heap_policy.hpp); it owns its pixels as a surface SDL makes does. nullptr without memory.
+SDL_Surface* unwritten_surface(int w, int h) {
+  const int pitch = 4 * w;
+  const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h);
+  void* pixels = SDL_SIMDAlloc(bytes);
+  if (!pixels) return nullptr;
+  prefer_huge_pages(pixels, bytes);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    SDL_SIMDFree(pixels);
+    return nullptr;
+  }
+  // Freed with the surface, as SDL frees the aligned pixels it allocates itself.
+  s->flags = (s->flags & ~SDL_PREALLOC) | SDL_SIMD_ALIGNED;
+  return s;
+}
+
 // Art whose every pixel inside its outermost ring is opaque is opaque art: the rasteriser
 // leaves the ring partly covered where the picture's edge falls between pixels, which would
 // otherwise make a full-screen backdrop blend instead of copy. The ring is made opaque too
@@ -332,7 +352,7 @@ SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int 
   // small raster shows is what the large one does, learned without a look at all its pixels.
   const bool up = w >= raw->w && h >= raw->h;
   const PixelLook small = up ? look_of(raw) : PixelLook{};
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = unwritten_surface(w, h);
   if (s && SDL_SoftStretchLinear(raw, nullptr, s, nullptr) != 0) {
     SDL_FreeSurface(s);
     s = nullptr;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <system_error>
 
+#include "platform/sdl/heap_policy.hpp"
 #include "platform/sdl/host_threads.hpp"
 
 namespace heartfill::sdl {
@@ -30,7 +30,7 @@ std::size_t capacity_for(int w, int h, Size display) {
 bool SurfaceMemory::allocate(int w, int h, Size display) {
   pixels_.reset();
   const std::size_t capacity = capacity_for(w, h, display);
-  pixels_.reset(new (std::nothrow) Uint32[capacity]);
+  pixels_.reset(static_cast<Uint32*>(large_pixels(capacity * sizeof(Uint32))));
   capacity_ = pixels_ ? capacity : 0;
   return pixels_ != nullptr;
 }
