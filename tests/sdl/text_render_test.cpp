@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "core/language_table.hpp"
 #include "platform/canvas.hpp"
+#include "platform/sdl/font_table.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
 #include "sdl_test_support.hpp"
 
@@ -74,6 +76,30 @@ TEST(WarmUpSamples, EachFontHoldsTheLettersOfItsLanguagesOnce) {
   for (const FontId id : {latin_text_font, simplified_text_font})
     EXPECT_EQ(count(id, "ह"), 0) << "font " << id;
   for (FontId id = 0; id < font_count; ++id) EXPECT_EQ(count(id, "xyz 0123456789 %"), 1);
+}
+
+// The fonts opened ahead of the main screen: the Latin label and text fonts, which most
+// languages (Latin and Cyrillic) set their texts in; no CJK, Devanagari or button font.
+TEST(MostUsedFonts, AreTheLatinLabelAndTextFonts) {
+  EXPECT_EQ(sdl::most_used_fonts(), (std::vector<FontId>{0, 6}));
+}
+
+// A font opened ahead measures every text as one opened by its first measuring does, and an id
+// with no font opens nothing.
+TEST(OpenAhead, MeasuresAsAFontOpenedOnFirstUse) {
+  sdl::FontTable table;
+  ASSERT_EQ(sdl::load_font_table(std::string(HEARTFILL_ASSETS) + "/fonts.txt", table),
+            std::nullopt);
+  sdl::SdlFonts ahead(table, true, {}), plain(table, true, {});
+  constexpr FontId latin_label = 0, latin_text = 6;
+  EXPECT_TRUE(ahead.open_ahead(latin_label));
+  EXPECT_TRUE(ahead.open_ahead(latin_text));
+  EXPECT_TRUE(ahead.open_ahead(hindi_text_font));
+  EXPECT_FALSE(ahead.open_ahead(font_count));
+  EXPECT_FALSE(ahead.open_ahead(-1));
+  for (const FontId id : {latin_label, latin_text, hindi_text_font})
+    for (const char* text : {"His name", "TYPE BOTH NAMES", "A", "Ünïcödé Кириллица", "हिन्दी"})
+      EXPECT_EQ(ahead.text_width(id, text), plain.text_width(id, text)) << id << " " << text;
 }
 
 TEST_F(TextRender, HindiShapedByItsScriptIsNarrowerThanUnshaped) {

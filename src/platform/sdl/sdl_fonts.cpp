@@ -145,6 +145,29 @@ void SdlFonts::warm_up(const std::array<std::string, font_count>& samples) {
   }
 }
 
+std::vector<FontId> most_used_fonts() {
+  core::LanguageTable table;
+  core::scr_translation_table(table);
+  std::array<int, font_count> languages{};
+  for (int row = 0; row < core::language_count; ++row)
+    for (const int id : {table.label_font(row), table.text_font(row)})
+      if (id >= 0 && id < font_count) ++languages[static_cast<std::size_t>(id)];
+  const int most = *std::max_element(languages.begin(), languages.end());
+  std::vector<FontId> fonts;
+  for (FontId id = 0; id < font_count; ++id)
+    if (most > 0 && languages[static_cast<std::size_t>(id)] == most) fonts.push_back(id);
+  return fonts;
+}
+
+bool SdlFonts::open_ahead(FontId id) {
+  TTF_Font* f = font(id);
+  if (!f) return false;
+  int w = 0, h = 0;
+  TTF_SizeUTF8(f, "A", &w, &h);
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, "A", SDL_Color{0, 0, 0, 255})) SDL_FreeSurface(s);
+  return true;
+}
+
 double SdlFonts::line_height(FontId id) {
   TTF_Font* f = font(id);
   if (!f) return id >= 0 && id < font_count ? table_[static_cast<std::size_t>(id)].pixel_size : 20;

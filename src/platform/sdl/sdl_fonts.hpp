@@ -18,6 +18,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/canvas.hpp"
 #include "platform/folder_storage.hpp"
@@ -30,6 +31,9 @@ namespace heartfill::sdl {
 // What warm_up shows each font: Latin letters, digits and signs, and the characters of the
 // texts of every language that uses it (its label and text fonts).
 std::array<std::string, font_count> warm_up_samples();
+// The fonts the most languages' texts are set in (the Latin and Cyrillic label and text
+// fonts): those the main screen most likely first measures in.
+std::vector<FontId> most_used_fonts();
 
 class SdlFonts : public TextMetrics {
  public:
@@ -54,6 +58,12 @@ class SdlFonts : public TextMetrics {
   // browser, a verdict's first measuring in Devanagari among them) once the main screen is up.
   // Changes no measured width.
   void warm_up(const std::array<std::string, font_count>& samples);
+  // Opens the font and sets its size up (one letter measured and rendered: the first glyph
+  // runs the size's hinting program), which its first measuring otherwise pays, a millisecond
+  // or so; no glyph beyond that letter is made, so that a frame loop with threads spends
+  // ahead of need only what the first frame drawing in it spends anyway. False when it cannot
+  // be opened. Changes no measured width.
+  bool open_ahead(FontId id);
 
   // One line of text as a surface (caller frees it); nullptr for an empty line or a failure.
   SDL_Surface* render_line(FontId font, const std::string& text, SDL_Color colour);

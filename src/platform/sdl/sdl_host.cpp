@@ -44,6 +44,9 @@ constexpr double step_seconds = 1.0 / 60.0;
 // A frame rendered (or found unchanged) within this spends the rest of it making ahead what
 // later frames will first show.
 constexpr double ahead_within_seconds = 0.004;
+// About what opening a font ahead of need takes (SdlFonts::open_ahead: 1-1.5 ms for the
+// Latin text fonts): a step begins one only with this much of ahead_within_seconds left.
+constexpr double font_opening_seconds = 0.0015;
 // Without threads of its own a frame rasters queued art until this much of it has passed.
 constexpr double rasters_within_seconds = 0.006;
 constexpr Size offscreen_display{720, 1280};
@@ -133,6 +136,10 @@ struct SdlHost::Impl {
   bool fonts_warm = false;  // without threads: SdlFonts::warm_up done
   // A frame past the start-up room has been presented: the next frame releases the held art.
   bool past_first_screens = false;
+  // With threads: the fonts opened ahead of need (most_used_fonts), and how many are.
+  std::vector<FontId> fonts_to_open = sdl::most_used_fonts();
+  std::size_t fonts_opened = 0;
+  Uint64 step_began = 0;  // when the step began (begin_frame), in performance counts
   std::unique_ptr<sdl::DrawRenderer> draw;
   // The art's rasters, made ahead on worker threads; kept across renderers.
   std::unique_ptr<sdl::ArtRasters> rasters;
@@ -528,6 +535,7 @@ bool SdlHost::write_pictures_a_frame() {
 
 void SdlHost::begin_frame(Runtime& rt) {
   Impl& m = *impl_;
+  m.step_began = SDL_GetPerformanceCounter();
   ++m.frames;
   if (!m.sprites) use_sprites(rt.sprites());
   m.rt = &rt;
@@ -673,6 +681,17 @@ void SdlHost::present(const DrawList& list) {
   // after the first screens is queued by the next frame (begin_frame).
   const bool first_screens = m.rt && m.rt->room_index() == 0;
   if (!first_screens) m.past_first_screens = true;
+  if constexpr (sdl::host_threads) {
+    // The most used fonts opened while the start-up room shows, which draws little (the main
+    // screen's first frame would open them): one a step, in a step with time to spare from its
+    // beginning.
+    if (first_screens && m.fonts_opened < m.fonts_to_open.size()) {
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - m.step_began) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+      if (spent + font_opening_seconds <= ahead_within_seconds)
+        m.fonts->open_ahead(m.fonts_to_open[m.fonts_opened++]);
+    }
+  }
   if constexpr (!sdl::host_threads) {
     // The art queued is rastered here: all the first screens' while the start-up room shows, so
     // that once the main screen is up a frame rasters only within what it has to spare.
