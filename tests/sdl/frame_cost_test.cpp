@@ -893,40 +893,6 @@ TEST(FrameDamage, TheHouseAdvertsPictureAtASteadySizeIsNotStretchedAgainEachStep
   EXPECT_TRUE(partial.surface.argb == whole.surface.argb);
 }
 
-// A run-time picture kept as pixels gets the texture a scaled copy draws through ahead of the
-// frame that first draws it so: one picture a call, each once.
-TEST(PictureTextures, AreMadeAheadOnePictureACallAndEachOnce) {
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-  ASSERT_NE(renderer, nullptr);
-  {
-    sdl::TexMaker maker(renderer, nullptr);
-    maker.set_direct_target(target);
-    const std::uint64_t frame = 0;
-    sdl::PictureCache pictures(maker, frame);
-    // Two colours, opaque: kept as its pixels, not as a fill or as blocks.
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(picture, nullptr, 0xff2040c0);
-    const SDL_Rect half{0, 0, 15, 20};
-    SDL_FillRect(picture, &half, 0xffc04020);
-    ASSERT_TRUE(pictures.set(1, picture));
-    ASSERT_TRUE(pictures.set(2, picture));
-    SDL_FreeSurface(picture);
-    auto made = [&] {
-      return (pictures.own(1)->texture ? 1 : 0) + (pictures.own(2)->texture ? 1 : 0);
-    };
-    ASSERT_NE(pictures.own(1)->pixels, nullptr);
-    EXPECT_EQ(made(), 0);
-    EXPECT_TRUE(pictures.make_texture_ahead());
-    EXPECT_EQ(made(), 1);
-    EXPECT_TRUE(pictures.make_texture_ahead());
-    EXPECT_EQ(made(), 2);
-    EXPECT_FALSE(pictures.make_texture_ahead());
-  }
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(target);
-}
-
 // The house advert growing in over the real main screen, an opaque picture (a tall slot's,
 // shown larger than it came) over a dim that deepens step by step while the share button turns
 // beneath it: drawn only where each step changes, with the dim blended only around the picture,

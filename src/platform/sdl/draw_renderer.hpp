@@ -7,8 +7,8 @@
 // the run-time pictures with a copy at the size each is drawn at (picture_cache.hpp),
 // all pictures made by one TexMaker and drawn by one Painter (tex.hpp, painter.hpp). Off-screen
 // (a software renderer on our surface) a picture's pixels themselves are kept and blitted where
-// drawn at their own size, so that no texture copy is made of them; a texture is made only for
-// scaled, turned or mirrored copies, and in a window always.
+// drawn at their own size, or stretched from them where scaled, so that no texture copy is made
+// of them; a texture is made only for turned or mirrored copies, and in a window always.
 // Destination rectangles have whole-pixel edges and, where a texture is drawn at its own size,
 // exactly that size. Draws are clipped to the surface before they reach SDL, so no draw
 // allocates for what lies off it. Fully opaque art is copied without blending, and textures
@@ -77,13 +77,10 @@ class DrawRenderer {
   void render(const DrawList& list, const std::vector<DrawCmd>& over = {});
   // The next frame is drawn whole (the target was changed by someone else, or a picture).
   void invalidate() { whole_ = true; }
-  // Spends up to `seconds` making ahead: a run-time picture's texture, one a call
-  // (PictureCache::make_texture_ahead), else the labelled frames' pictures
-  // (ArtCache::prepare_ahead).
-  void prepare_ahead(double seconds) {
-    if (seconds > 0 && pictures_.make_texture_ahead()) return;
-    art_.prepare_ahead(seconds);
-  }
+  // Spends up to `seconds` making ahead the labelled frames' pictures (ArtCache::prepare_ahead).
+  // A run-time picture needs no texture made ahead: on our surface its scaled copies (the house
+  // advert growing in) are stretched from its pixels (Painter), and elsewhere it is one.
+  void prepare_ahead(double seconds) { art_.prepare_ahead(seconds); }
   // Commands soon to be drawn through `t` (a panel just opened, first drawn in a frame to
   // come): their rounded rectangles begin to be made on threads (RoundedShapes::make_ahead),
   // their lines of text are rendered now and, with a veil among them, the pixels to keep what

@@ -145,10 +145,10 @@ void Painter::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
     }
     return;
   }
-  SDL_Texture* texture = maker_.texture_of(t);
-  if (!texture) return;
   if (l == dst.x && tp == dst.y && r == dst.x + dst.w && b == dst.y + dst.h) {
-    SDL_RenderCopyF(renderer, texture, &from, &dst);
+    if (stretch_from_pixels(t, from, dst)) return;
+    if (SDL_Texture* texture = maker_.texture_of(t))
+      SDL_RenderCopyF(renderer, texture, &from, &dst);
     return;
   }
   // Only the part on the surface goes to SDL, with the matching part of the source (whole
@@ -169,7 +169,82 @@ void Painter::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
   if (part.h <= 2 && th > 2.0 * clip.h) ty = tp, th = b - tp;
   const SDL_FRect to{static_cast<float>(tx), static_cast<float>(ty), static_cast<float>(tw),
                      static_cast<float>(th)};
-  SDL_RenderCopyF(renderer, texture, &part, &to);
+  if (stretch_from_pixels(t, part, to)) return;
+  if (SDL_Texture* texture = maker_.texture_of(t)) SDL_RenderCopyF(renderer, texture, &part, &to);
+}
+
+bool Painter::stretch_from_pixels(const Tex& t, const SDL_Rect& part, const SDL_FRect& to) {
+  SDL_Surface* direct = maker_.direct_target();
+  SDL_Surface* src = t.pixels;
+  if (!direct || !src || src->format->format != direct->format->format) return false;
+  // The software renderer takes a copy's destination as whole pixels, truncated.
+  SDL_Rect d{static_cast<int>(to.x), static_cast<int>(to.y), static_cast<int>(to.w),
+             static_cast<int>(to.h)};
+  if (d.w <= 0 || d.h <= 0 || part.w <= 0 || part.h <= 0) return true;
+  SDL_RenderFlush(maker_.renderer());
+  SDL_SetClipRect(direct, &clip);
+  auto set_mods_of = [&t](SDL_Surface* s) {
+    SDL_SetSurfaceColorMod(s, t.mod_r, t.mod_g, t.mod_b);
+    SDL_SetSurfaceAlphaMod(s, t.mod_a);
+    SDL_SetSurfaceBlendMode(s, t.blend);
+  };
+  set_mods_of(src);
+  if (d.w == part.w && d.h == part.h) {
+    SDL_BlitSurface(src, &part, direct, &d);
+    return true;
+  }
+  // The stretched pixels in a picture of their own (kept for the next copy), blended or copied
+  // on at their own size.
+  auto stretched = [&](const SDL_Rect& from, const SDL_Rect& onto) {
+    const std::size_t count = static_cast<std::size_t>(onto.w) * static_cast<std::size_t>(onto.h);
+    if (stretched_.size() < count) stretched_.resize(count);
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(stretched_.data(), onto.w, onto.h, 32,
+                                                          4 * onto.w, src->format->format);
+    if (pic) {
+      SDL_SoftStretchLinear(src, &from, pic, nullptr);
+      set_mods_of(pic);
+    }
+    return pic;
+  };
+  if (d.x < 0 || d.y < 0 || d.x + d.w > direct->w || d.y + d.h > direct->h) {
+    // Reaching past the surface: the whole destination stretched, then cut by the blit.
+    SDL_Surface* pic = stretched(part, d);
+    if (!pic) return false;
+    SDL_BlitSurface(pic, nullptr, direct, &d);
+    SDL_FreeSurface(pic);
+    return true;
+  }
+  // On the surface: the part cut to the clip rectangle as the destination is, in the
+  // stretch's proportion, then both rounded to whole pixels and cut to their surfaces again.
+  const SDL_Rect& c = direct->clip_rect;
+  const double kx = static_cast<double>(d.w) / part.w, ky = static_cast<double>(d.h) / part.h;
+  double sx0 = part.x, sy0 = part.y, sx1 = part.x + part.w, sy1 = part.y + part.h;
+  double dx0 = d.x, dy0 = d.y, dx1 = d.x + d.w, dy1 = d.y + d.h;
+  if (sx0 < 0) dx0 -= sx0 * kx, sx0 = 0;
+  if (sx1 > src->w) dx1 -= (sx1 - src->w) * kx, sx1 = src->w;
+  if (sy0 < 0) dy0 -= sy0 * ky, sy0 = 0;
+  if (sy1 > src->h) dy1 -= (sy1 - src->h) * ky, sy1 = src->h;
+  if (dx0 < c.x) sx0 += (c.x - dx0) / kx, dx0 = c.x;
+  if (dx1 > c.x + c.w) sx1 -= (dx1 - (c.x + c.w)) / kx, dx1 = c.x + c.w;
+  if (dy0 < c.y) sy0 += (c.y - dy0) / ky, dy0 = c.y;
+  if (dy1 > c.y + c.h) sy1 -= (dy1 - (c.y + c.h)) / ky, dy1 = c.y + c.h;
+  auto rounded = [](double v) { return static_cast<int>(std::round(v)); };
+  SDL_Rect from{rounded(sx0), rounded(sy0), rounded(sx1 - sx0), rounded(sy1 - sy0)};
+  SDL_Rect onto{rounded(dx0), rounded(dy0), rounded(dx1 - dx0), rounded(dy1 - dy0)};
+  const SDL_Rect src_bounds{0, 0, src->w, src->h};
+  SDL_IntersectRect(&src_bounds, &from, &from);
+  SDL_IntersectRect(&c, &onto, &onto);
+  if (onto.w <= 0 || onto.h <= 0 || from.w <= 0 || from.h <= 0) return true;
+  if (t.blend == SDL_BLENDMODE_NONE && t.mod_a == 255 && (t.mod_r & t.mod_g & t.mod_b) == 255) {
+    SDL_SoftStretchLinear(src, &from, direct, &onto);
+    return true;
+  }
+  SDL_Surface* pic = stretched(from, onto);
+  if (!pic) return false;
+  SDL_Rect whole_pic{0, 0, onto.w, onto.h};
+  SDL_LowerBlit(pic, &whole_pic, direct, &onto);
+  SDL_FreeSurface(pic);
+  return true;
 }
 
 }  // namespace heartfill::sdl

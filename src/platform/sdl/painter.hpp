@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/sdl/tex.hpp"
 
@@ -47,8 +48,19 @@ class Painter {
   void copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst);
 
  private:
+  // `part` of t's pixels copied onto `to` (surface pixels) straight from them, where the
+  // renderer draws on our surface, as the software renderer copies a texture of them: `to`'s
+  // edges cut to whole pixels, then a copy at their own size, or a bilinear stretch of the
+  // part into the clip rectangle (the part cut to match, each edge rounded), blended through a
+  // picture of the stretched pixels unless it is a plain copy, so that no texture of t is
+  // made for it and no fresh memory is taken a copy. False, drawing nothing, where that copy
+  // would not lie on the surface whole (SDL then stretches through a picture of its own).
+  bool stretch_from_pixels(const Tex& t, const SDL_Rect& part, const SDL_FRect& to);
+
   TexMaker& maker_;
   std::uint64_t& scaled_copies_;
+  // The stretched pixels of a blended copy, kept for the next (the largest one so far).
+  std::vector<Uint32> stretched_;
 };
 
 }  // namespace heartfill::sdl

@@ -42,16 +42,6 @@ Tex* PictureCache::own(SpriteId id) {
   return it == pictures_.end() ? nullptr : &it->second.own;
 }
 
-bool PictureCache::make_texture_ahead() {
-  for (auto& [id, e] : pictures_) {
-    if (e.texture_tried || e.own.texture || (!e.own.pixels && e.own.tiles.empty())) continue;
-    e.texture_tried = true;
-    maker_.texture_of(e.own);
-    return true;
-  }
-  return false;
-}
-
 bool PictureCache::sized(SpriteId id, int w, int h) const {
   auto it = pictures_.find(id);
   if (it == pictures_.end()) return false;

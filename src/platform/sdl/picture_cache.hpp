@@ -40,12 +40,6 @@ class PictureCache {
   // for in steady_frames frames running; otherwise the picture as it came, to be stretched.
   Tex* at(SpriteId id, int w, int h);
 
-  // Makes the texture of one picture that has none yet, where pictures are kept as pixels: a
-  // scaled copy draws through one, which is otherwise made whole in the frame that first draws
-  // it (some 7 ms for the house advert's picture in a browser, as it begins to grow in). True
-  // when it made one.
-  bool make_texture_ahead();
-
   static constexpr int steady_frames = 3;
 
  private:
@@ -54,8 +48,7 @@ class PictureCache {
     Tex copy;  // at copy.w x copy.h, when made
     int asked_w = 0, asked_h = 0;
     std::uint64_t asked_last = 0;
-    int run = 0;                 // frames running in which asked_w x asked_h was asked for
-    bool texture_tried = false;  // make_texture_ahead made (or failed to make) own's texture
+    int run = 0;  // frames running in which asked_w x asked_h was asked for
   };
 
   TexMaker& maker_;

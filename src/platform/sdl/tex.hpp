@@ -18,10 +18,11 @@ inline constexpr int max_texture_side = 4096;
 
 // A picture to copy from: an SDL texture, or (a software renderer drawing on our surface) the
 // pixels themselves, which are blitted straight onto the surface where a copy is at their own
-// size, so that no texture holds a second copy of them and none is made at first sight; a
-// texture of them is made when a copy first needs one (scaled, turned, mirrored). Copies take
-// the colour, alpha and blending last set with set_mods. A large picture that is mostly clear
-// (the backdrop's scattered decoration) keeps only its blocks that show anything.
+// size, or stretched from them (Painter), so that no texture holds a second copy of them and
+// none is made at first sight; a texture of them is made when a copy first needs one (turned,
+// mirrored, or scaled from blocks). Copies take the colour, alpha and blending last set with
+// set_mods. A large picture that is mostly clear (the backdrop's scattered decoration) keeps
+// only its blocks that show anything.
 struct Tex {
   SDL_Texture* texture = nullptr;
   SDL_Surface* pixels = nullptr;  // ARGB8888, owned

@@ -2,8 +2,9 @@
 // engine on first use and kept as KeptLines keeps them (kept_lines.hpp): within a byte cap
 // (text_cache_bytes) and a count, with the lines shown only in passing (a long name typed)
 // bound on their own (text_passing_bytes); a line far wider than the surface is rendered only
-// for its part on the surface. A line drawn scaled or turned holds a texture beside its
-// pixels, and both count. Internal to the SDL host's renderer.
+// for its part on the surface. A line drawn turned (or scaled, where the renderer does not
+// draw on our surface) holds a texture beside its pixels, and both count. Internal to the SDL
+// host's renderer.
 #pragma once
 
 #include <SDL.h>
