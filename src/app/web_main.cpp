@@ -4,6 +4,7 @@
 // frame as the desktop's off-screen run does: its `state` lines go to the console, one line
 // each, and its exit status (0, 1 or 2, as the desktop's) to window.heartfillExit. A bad
 // command line or script gives status 2 with its message on the console.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -25,6 +26,11 @@
 namespace {
 
 using namespace heartfill;
+
+// Surfaces made ahead for the pictures of a script that takes them: the demo has four waiting
+// at once (the house advert is taken four times, 8 steps apart, and each picture takes some 25
+// frames to encode while the advert grows in).
+constexpr std::size_t pictures_made_ahead = 4;
 
 // Everything a run keeps while the page's frames come.
 struct WebRun {
@@ -114,6 +120,10 @@ int main(int argc, char** argv) {
   ho.store_root = build::play_store_root;
   // The licences page the site serves beside the program (HF_LICENCES_URL).
   ho.shipped_files = {build::licences_url};
+  // A script that takes pictures has them read into surfaces made ahead.
+  if (std::any_of(script.lines.begin(), script.lines.end(),
+                  [](const ScriptLine& l) { return l.op == ScriptLine::Op::shot; }))
+    ho.pictures_ahead = pictures_made_ahead;
   // The browser's adverts come from the test ad network (?ads=, test by default).
   ho.ads = test_ad_network(o.ads.value_or(AdsMode::test));
   std::string error;

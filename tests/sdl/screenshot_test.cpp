@@ -23,6 +23,7 @@
 
 #include "platform/sdl/picture_decoder.hpp"
 #include "platform/sdl/picture_writer.hpp"
+#include "platform/sdl/surface_memory.hpp"
 #include "sdl_test_support.hpp"
 
 extern char** environ;
@@ -137,6 +138,107 @@ TEST(PictureWriter, AWriteErrorIsReportedAndTheOldFileStays) {
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), {}),
             std::vector<fs::path>{path});
   EXPECT_TRUE(writer.finish().empty());
+}
+
+// Fills a surface the caller has with one colour (0xRRGGBB), as filled() makes a new one.
+SDL_Surface* paint(SDL_Surface* s, std::uint32_t rgb) {
+  if (s) SDL_FillRect(s, nullptr, 0xFF000000u | rgb);
+  return s;
+}
+
+// A writer that keeps its surfaces gives a written picture's surface to the next picture of
+// that size; what it wrote stays as written, and a picture of another size gets a new surface
+// (the kept one, now of no use, goes).
+TEST(PictureWriter, AKeptSurfaceServesTheNextPictureOfItsSize) {
+  TempDir dir("pictures-kept");
+  sdl::PictureWriter writer(std::make_shared<FileOps>(), sdl::PictureWriter::Surfaces::kept);
+  SDL_Surface* first = writer.blank(40, 30);
+  ASSERT_TRUE(first);
+  writer.write(paint(first, 0xFF0000), (dir.path() / "red.png").string());
+  EXPECT_TRUE(writer.finish().empty());
+  EXPECT_EQ(writer.kept(), 1u);
+  SDL_Surface* second = writer.blank(40, 30);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(writer.kept(), 0u);
+  writer.write(paint(second, 0x0000FF), (dir.path() / "blue.png").string());
+  EXPECT_TRUE(writer.finish().empty());
+  const auto red = whole_png(dir.path() / "red.png");
+  const auto blue = whole_png(dir.path() / "blue.png");
+  ASSERT_TRUE(red && blue);
+  EXPECT_TRUE(near_rgb(red->first, 255, 0, 0));
+  EXPECT_TRUE(near_rgb(blue->first, 0, 0, 255));
+  SDL_Surface* other = writer.blank(20, 10);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->w, 20);
+  EXPECT_EQ(other->h, 10);
+  EXPECT_EQ(other->format->format, SDL_PIXELFORMAT_ARGB8888);
+  EXPECT_EQ(writer.kept(), 0u);
+  SDL_FreeSurface(other);
+}
+
+// Surfaces reserved ahead serve that many pictures taken at once, and come back once they are
+// written; a writer that frees its surfaces reserves and keeps none.
+TEST(PictureWriter, ReservedSurfacesServePicturesTakenAtOnce) {
+  struct Case {
+    sdl::PictureWriter::Surfaces surfaces;
+    std::size_t reserved, after_writing;
+  };
+  for (const Case c : {Case{sdl::PictureWriter::Surfaces::kept, 3, 3},
+                       Case{sdl::PictureWriter::Surfaces::freed, 0, 0}}) {
+    TempDir dir("pictures-reserved");
+    sdl::PictureWriter writer(std::make_shared<FileOps>(), c.surfaces);
+    writer.reserve(40, 30, 3);
+    EXPECT_EQ(writer.kept(), c.reserved);
+    std::set<SDL_Surface*> taken;
+    for (int i = 0; i < 3; ++i) {
+      SDL_Surface* s = writer.blank(40, 30);
+      ASSERT_TRUE(s);
+      taken.insert(s);
+      writer.write(paint(s, 0x00FF00),
+                   (dir.path() / ("shot" + std::to_string(i) + ".png")).string());
+    }
+    EXPECT_EQ(taken.size(), 3u);  // three pictures waiting at once, each in its own surface
+    EXPECT_TRUE(writer.finish().empty());
+    EXPECT_EQ(writer.kept(), c.after_writing);
+    for (int i = 0; i < 3; ++i) {
+      const auto p = whole_png(dir.path() / ("shot" + std::to_string(i) + ".png"));
+      ASSERT_TRUE(p);
+      EXPECT_TRUE(near_rgb(p->first, 0, 255, 0));
+    }
+  }
+}
+
+// A picture read from a software renderer's surface into a surface of its size is its exact
+// copy; one of another size is not written over but replaced by a new copy.
+TEST(ReadDrawn, CopiesIntoTheSurfaceGivenWhenItIsOfTheDrawnSize) {
+  SDL_Surface* drawn = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(drawn);
+  auto* px = static_cast<std::uint32_t*>(drawn->pixels);
+  for (int i = 0; i < 7 * 5; ++i) px[i] = 0x01020304u * static_cast<std::uint32_t>(i + 1);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(drawn);
+  ASSERT_TRUE(renderer);
+  auto same_pixels = [&](SDL_Surface* s) {
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x)
+        if (static_cast<const std::uint32_t*>(s->pixels)[y * s->pitch / 4 + x] != px[y * 7 + x])
+          return false;
+    return true;
+  };
+  SDL_Surface* into = filled(7, 5, 0xFFFFFF);
+  SDL_Surface* copy = sdl::read_drawn(renderer, drawn, nullptr, 7, 5, {}, into);
+  EXPECT_EQ(copy, into);
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(same_pixels(copy));
+  SDL_Surface* small = filled(3, 3, 0xFFFFFF);
+  SDL_Surface* fresh = sdl::read_drawn(renderer, drawn, nullptr, 7, 5, {}, small);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->w, 7);
+  EXPECT_EQ(fresh->h, 5);
+  EXPECT_TRUE(same_pixels(fresh));
+  SDL_FreeSurface(fresh);
+  SDL_FreeSurface(copy);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(drawn);
 }
 
 // --- the program --------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/sdl/host_threads.hpp"
@@ -16,7 +17,8 @@ constexpr int rows_a_look = 8;
 
 }  // namespace
 
-PictureWriter::PictureWriter(std::shared_ptr<FileOps> ops) : replacer_(std::move(ops)) {}
+PictureWriter::PictureWriter(std::shared_ptr<FileOps> ops, Surfaces surfaces)
+    : replacer_(std::move(ops)), surfaces_(surfaces) {}
 
 PictureWriter::~PictureWriter() {
   if constexpr (!host_threads) finish();
@@ -26,6 +28,48 @@ PictureWriter::~PictureWriter() {
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
+  for (SDL_Surface* s : kept_) SDL_FreeSurface(s);
+}
+
+SDL_Surface* PictureWriter::blank(int w, int h) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!kept_.empty()) {
+      SDL_Surface* s = kept_.back();
+      kept_.pop_back();
+      if (s->w == w && s->h == h) return s;
+      SDL_FreeSurface(s);
+    }
+  }
+  return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+void PictureWriter::reserve(int w, int h, std::size_t count) {
+  if (surfaces_ != Surfaces::kept) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  keep_at_most_ = std::max(keep_at_most_, count);
+  while (kept_.size() < count) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;  // no memory now: the pictures then make their own
+    kept_.push_back(s);
+  }
+}
+
+std::size_t PictureWriter::kept() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return kept_.size();
+}
+
+void PictureWriter::done_with(SDL_Surface* surface) {
+  if (!surface) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (surfaces_ == Surfaces::kept && kept_.size() < keep_at_most_) {
+      kept_.push_back(surface);
+      return;
+    }
+  }
+  SDL_FreeSurface(surface);
 }
 
 void PictureWriter::write(SDL_Surface* surface, std::string path) {
@@ -110,7 +154,7 @@ void PictureWriter::finish_job(Job job) {
   job.encoder->encode(job.surface ? job.surface->h : 0);
   const std::optional<std::string> failure = write_now(*job.encoder, job.path, note);
   job.encoder.reset();
-  SDL_FreeSurface(job.surface);
+  done_with(job.surface);
   std::lock_guard<std::mutex> lock(mutex_);
   if (failure) {
     lines_.push_back("screenshot: cannot write " + job.path + ": " + *failure);

@@ -282,13 +282,16 @@ struct SdlHost::Impl {
       surface_memory.make_ready(surface_side(first.w), surface_side(first.h), display);
   }
 
-  // Reads the rendering surface as last drawn.
-  SDL_Surface* read_surface() {
-    if (!presented) return nullptr;
+  // Reads the rendering surface as last drawn, into `into` when it is of its size (taken).
+  SDL_Surface* read_surface(SDL_Surface* into = nullptr) {
     const bool software = options.offscreen || window.blit();
-    if (software && !surface) return nullptr;
-    return sdl::read_drawn(renderer, software ? surface : nullptr, software ? nullptr : target,
-                           surface_w, surface_h, [this](const std::string& l) { log(l); });
+    if (!presented || (software && !surface)) {
+      if (into) SDL_FreeSurface(into);
+      return nullptr;
+    }
+    return sdl::read_drawn(
+        renderer, software ? surface : nullptr, software ? nullptr : target, surface_w, surface_h,
+        [this](const std::string& l) { log(l); }, into);
   }
 
   // A point of the real window (in window points) as a pixel of the reported window.
@@ -480,7 +483,11 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
   m.storage = std::make_unique<FolderStorage>(
       folder, sink, sdl::host_file_ops(),
       sdl::host_threads ? FolderStorage::Writes::behind : FolderStorage::Writes::at_once);
-  m.pictures = std::make_unique<sdl::PictureWriter>(sdl::host_file_ops());
+  // Without threads (a browser page) the program's memory never shrinks: a written picture's
+  // surface is kept for the next.
+  m.pictures = std::make_unique<sdl::PictureWriter>(
+      sdl::host_file_ops(),
+      sdl::host_threads ? sdl::PictureWriter::Surfaces::freed : sdl::PictureWriter::Surfaces::kept);
   m.fonts =
       std::make_unique<sdl::SdlFonts>(std::move(table), options.shaping, sink, options.font_places);
   host->use_ad_network(options.ads);
@@ -697,6 +704,9 @@ void SdlHost::present(const DrawList& list) {
     // that once the main screen is up a frame rasters only within what it has to spare.
     if (first_screens) {
       m.rasters->wait_queued();
+      // And the surfaces of the pictures to come, while a frame may still take the time.
+      if (m.options.pictures_ahead > 0 && m.surface_w > 0)
+        m.pictures->reserve(m.surface_w, m.surface_h, m.options.pictures_ahead);
       // And the fonts' first use, once (tens of milliseconds in the main screen's first frame).
       if (!m.fonts_warm) {
         m.fonts->warm_up(sdl::warm_up_samples());
@@ -756,12 +766,14 @@ void SdlHost::render_frame(const DrawList& list) {
 }
 
 bool SdlHost::save_png(const std::string& path) {
-  SDL_Surface* s = impl_->read_surface();
+  Impl& m = *impl_;
+  SDL_Surface* s =
+      m.presented ? m.read_surface(m.pictures->blank(m.surface_w, m.surface_h)) : nullptr;
   if (!s) {
     log("screenshot: nothing has been drawn yet; " + path + " not written");
     return false;
   }
-  impl_->pictures->write(s, path);
+  m.pictures->write(s, path);
   return true;
 }
 

@@ -71,6 +71,11 @@ struct SdlHostOptions {
   // Makes the ad network the host runs (the desktop's test ad network, a phone's SDK adapter);
   // empty: no ad network.
   AdNetworkMaker ads;
+  // Surfaces for this many screenshots made ahead while the start-up room shows, where the
+  // host keeps the surfaces of written pictures (no threads: a browser page), so that the
+  // first pictures taken at once copy into memory already in use. For a run that takes them
+  // (a script's `shot` lines); 0 for others, which keep none.
+  std::size_t pictures_ahead = 0;
   // Where log lines go; standard error when empty.
   std::function<void(const std::string&)> log;
 };

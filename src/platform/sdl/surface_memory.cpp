@@ -72,13 +72,37 @@ SDL_Surface* SurfaceMemory::surface(int w, int h, Size display) {
 }
 
 SDL_Surface* read_drawn(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Texture* target, int w,
-                        int h, const LogSink& log) {
+                        int h, const LogSink& log, SDL_Surface* into) {
+  if (surface) {
+    w = surface->w;
+    h = surface->h;
+  }
+  if (into && (into->w != w || into->h != h || into->format->format != SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_FreeSurface(into);
+    into = nullptr;
+  }
   if (surface) {
     SDL_RenderFlush(renderer);
-    return SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!into || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      if (into) SDL_FreeSurface(into);
+      return SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    }
+    SDL_LockSurface(surface);
+    const std::size_t row_bytes = static_cast<std::size_t>(w) * sizeof(Uint32);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(static_cast<Uint8*>(into->pixels) + static_cast<std::ptrdiff_t>(y) * into->pitch,
+                  static_cast<const Uint8*>(surface->pixels) +
+                      static_cast<std::ptrdiff_t>(y) * surface->pitch,
+                  row_bytes);
+    SDL_UnlockSurface(surface);
+    return into;
   }
-  if (!target) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!target) {
+    if (into) SDL_FreeSurface(into);
+    return nullptr;
+  }
+  SDL_Surface* s =
+      into ? into : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   SDL_SetRenderTarget(renderer, target);
   const int rc =

@@ -57,9 +57,10 @@ class SurfaceMemory {
 
 // A copy (ARGB8888, the caller's to free) of the rendering surface as last drawn: `surface` when
 // a software renderer draws on it, otherwise the w x h `target` of `renderer`. Nothing, logged
-// when reading fails, when there is neither.
+// when reading fails, when there is neither. The copy is made in `into` (taken; freed when
+// nothing is returned) when it is an ARGB8888 surface of the drawn size, else in a new one.
 SDL_Surface* read_drawn(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Texture* target, int w,
-                        int h, const LogSink& log);
+                        int h, const LogSink& log, SDL_Surface* into = nullptr);
 
 // An ARGB8888 surface's pixels.
 SurfacePixels surface_pixels_of(SDL_Surface* s);
