@@ -152,6 +152,12 @@ double widest_word(std::string_view para, const BreakPoints& bp, FontId font,
 // breaking at word break points only, the one whose lines are the most even (the least sum of
 // the squares of what each line leaves of the width; on a tie, the one with the longer later
 // lines). Empty when there is none.
+//
+// Only lines that some setting in `count` lines can hold are measured: each measurement shapes
+// its text afresh, some 0.1-0.4 ms for a line of Devanagari in a browser, and a paragraph in two
+// lines then needs its first lines and its last lines only (the demo's Hindi verdict, measured
+// 10 units a code point: 30 texts to shape instead of 66). A line grows no narrower with a word
+// more, so the first candidate that does not fit still ends the search for lines ending there.
 std::vector<std::string> balance_paragraph(std::string_view para, const BreakPoints& bp,
                                            std::size_t count, double max_width, FontId font,
                                            TextMetrics& metrics) {
@@ -166,13 +172,20 @@ std::vector<std::string> balance_paragraph(std::string_view para, const BreakPoi
   std::vector<std::vector<std::size_t>> from(count + 1, std::vector<std::size_t>(m + 1, 0));
   cost[0][0] = 0;
   for (std::size_t k = 1; k <= m; ++k) {
+    // The c-th line may end at k only where the rest can follow it: the last line ends the
+    // paragraph, every other line ends before it.
+    const std::size_t c_from = k == m ? count : 1;
+    const std::size_t c_to = k == m ? count : count - 1;
     // Lines ending at k, from the shortest outwards while they fit; a longer one wins a tie.
     for (std::size_t j = k; j-- > 0;) {
+      bool wanted = false;
+      for (std::size_t c = c_from; c <= c_to && !wanted; ++c) wanted = cost[c - 1][j] != none;
+      if (!wanted) continue;
       const double w =
           metrics.text_width(font, trim_trailing_blanks(para.substr(ends[j], ends[k] - ends[j])));
       if (w > max_width) break;
       const double slack = (max_width - w) * (max_width - w);
-      for (std::size_t c = 1; c <= count; ++c) {
+      for (std::size_t c = c_from; c <= c_to; ++c) {
         if (cost[c - 1][j] == none || cost[c - 1][j] + slack > cost[c][k]) continue;
         cost[c][k] = cost[c - 1][j] + slack;
         from[c][k] = j;

@@ -60,6 +60,34 @@ TEST(LineBreaking, WrappedLinesAreBalanced) {
               ElementsAre("one two", "three", "four", "five six"));
 }
 
+// Notes every text it measures; widths as FixedMetrics's (10 units a code point).
+struct NotingMetrics : TextMetrics {
+  FixedMetrics fixed;
+  std::vector<std::string> measured;
+  double text_width(FontId font, std::string_view text) override {
+    measured.emplace_back(text);
+    return fixed.text_width(font, text);
+  }
+  double line_height(FontId font) override { return fixed.line_height(font); }
+};
+
+// Set in two lines, a paragraph is measured in its first lines, its last lines and its words,
+// never in a piece from its middle, which no setting in two lines can hold (each measurement
+// shapes its text afresh: 0.1-0.4 ms for a line of Devanagari in a browser).
+TEST(LineBreaking, TwoBalancedLinesMeasureNoPieceFromTheMiddle) {
+  const std::string verdict = "तुम दोनों एक साझा मंज़िल की ओर सही राह पर हो।";
+  NotingMetrics metrics;
+  EXPECT_THAT(break_lines(verdict, 420, 0, metrics),
+              ElementsAre("तुम दोनों एक साझा मंज़िल", "की ओर सही राह पर हो।"));
+  for (const std::string& piece : metrics.measured) {
+    const bool first = verdict.compare(0, piece.size(), piece) == 0;
+    const bool last = piece.size() <= verdict.size() &&
+                      verdict.compare(verdict.size() - piece.size(), piece.size(), piece) == 0;
+    const bool word = piece.find(' ') == std::string::npos;
+    EXPECT_TRUE(first || last || word) << piece;
+  }
+}
+
 // Chinese balances between characters, keeping its rules: the lines share the characters
 // evenly and no line starts with a closing mark.
 TEST(LineBreaking, ChineseBalancesBetweenCharacters) {
