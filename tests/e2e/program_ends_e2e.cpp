@@ -211,7 +211,11 @@ TEST_P(StopSignal, EndsTheRunTruthfully) {
   EXPECT_NE(err.find("the run did not finish"), std::string::npos) << err;
   EXPECT_EQ(p.out().find("summary:"), std::string::npos) << p.out();
   if (mode == "script") {
-    EXPECT_NE(err.find("(at line 5 of the script "), std::string::npos) << err;
+    // The signal comes once the state line (line 4) is out: the run stops before line 5 begins
+    // or during its wait, and names the line that ran last, which is either.
+    EXPECT_TRUE(err.find("(at line 4 of the script ") != std::string::npos ||
+                err.find("(at line 5 of the script ") != std::string::npos)
+        << err;
     // The language the tap chose (French, 3) was handed over before the wait; it is on disk.
     EXPECT_EQ(text_of(storage / "QRM_save.txt"), "UGxheWVyfDF8MXwwfDB8MHwzfA==");
   }
