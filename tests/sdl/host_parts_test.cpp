@@ -1,8 +1,11 @@
 // The SDL host's small parts: the font table, desktop links, the PNG header check, the command
 // line and the rendering surface's memory.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/cli.hpp"
 #include "platform/sdl/font_table.hpp"
@@ -206,26 +209,32 @@ TEST(SurfaceMemory, TheFirstSurfaceLiesOverPixelsMadeReadyAhead) {
   SDL_FreeSurface(again);
 }
 
-// A phone-sized surface's pixels start on a huge page (on Linux), so that all of them but the
-// last part are supplied in whole huge pages where the system gives them; a surface smaller
-// than a huge page is served as any other block, its last pixel its own to write (the
-// sanitizer build sees a short block).
-TEST(SurfaceMemory, ALargeSurfacesPixelsStartOnAHugePage) {
-  for (const int rows : {1422, 40}) {
-    SCOPED_TRACE(rows);
-    sdl::SurfaceMemory memory;
-    SDL_Surface* s = memory.surface(800, rows, Size{720, 1280});
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->h, rows);
-    const std::size_t bytes = static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(rows);
-    if (bytes >= sdl::huge_page_bytes) {
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s->pixels) % sdl::huge_page_bytes, 0u);
-    }
-    auto* pixels = static_cast<std::uint32_t*>(s->pixels);
-    pixels[bytes / 4 - 1] = 0xFF123456u;
-    EXPECT_EQ(pixels[bytes / 4 - 1], 0xFF123456u);
-    SDL_FreeSurface(s);
+// Pages supplied ahead are there before anything writes them, and read as the zeros of fresh
+// memory; the part pages at either end are left to the first write.
+TEST(SurfaceMemory, SuppliedPagesAreResidentAndZero) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  constexpr std::size_t pages = 64;
+  void* block =
+      ::mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(block, MAP_FAILED);
+  auto* bytes = static_cast<unsigned char*>(block);
+  std::vector<unsigned char> resident(pages);
+  ASSERT_EQ(::mincore(block, pages * page, resident.data()), 0);
+  EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }),
+            0);
+  // From the middle of the first page to the middle of the last.
+  if (!sdl::supply_pages(bytes + page / 2, (pages - 1) * page)) {
+    ::munmap(block, pages * page);
+    GTEST_SKIP() << "the system supplies no pages ahead";
   }
+  ASSERT_EQ(::mincore(block, pages * page, resident.data()), 0);
+  EXPECT_FALSE(resident.front() & 1);
+  EXPECT_FALSE(resident.back() & 1);
+  EXPECT_EQ(std::count_if(resident.begin() + 1, resident.end() - 1,
+                          [](unsigned char r) { return r & 1; }),
+            static_cast<std::ptrdiff_t>(pages - 2));
+  EXPECT_EQ(std::count(bytes, bytes + pages * page, 0), static_cast<std::ptrdiff_t>(pages * page));
+  ::munmap(block, pages * page);
 }
 
 TEST(PngHeader, SizeComesFromTheHeaderAlone) {

@@ -63,14 +63,14 @@ SDL_Surface* rasterise(const std::string& bytes, int w, int h) {
 }
 
 // A w x h ARGB8888 surface over fresh memory for a picture about to be written whole (a raster
-// stretched to a surface's size): not cleared first, its whole huge pages preferred
+// stretched to a surface's size): not cleared first, its pages supplied in one call
 // (heap_policy.hpp); it owns its pixels as a surface SDL makes does. nullptr without memory.
 SDL_Surface* unwritten_surface(int w, int h) {
   const int pitch = 4 * w;
   const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h);
   void* pixels = SDL_SIMDAlloc(bytes);
   if (!pixels) return nullptr;
-  prefer_huge_pages(pixels, bytes);
+  supply_pages(pixels, bytes);
   SDL_Surface* s =
       SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
   if (!s) {

@@ -17,12 +17,11 @@
 #endif
 
 #include <cstdint>
-#include <cstdlib>
 
-// Huge pages are advised on Linux (where they are given as advised, or always); the browser's
-// memory has no pages to advise.
+// Pages are supplied ahead on Linux; the browser's memory has no pages to supply.
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace heartfill::sdl {
@@ -40,33 +39,25 @@ void give_back_free_memory() {
 #endif
 }
 
-void prefer_huge_pages(void* p, std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
+bool supply_pages(void* p, std::size_t bytes) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // From the system's headers where they are new enough; the call fails on a system older than
+  // the advice (Linux 5.14).
+#if defined(MADV_POPULATE_WRITE)
+  constexpr int populate_write = MADV_POPULATE_WRITE;
+#else
+  constexpr int populate_write = 23;
+#endif
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t from = (start + huge_page_bytes - 1) & ~(huge_page_bytes - 1);
-  const std::uintptr_t to = (start + bytes) & ~(huge_page_bytes - 1);
-  // Advice only: memory the system will not give in huge pages keeps its small ones.
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  const std::uintptr_t from = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (start + bytes) & ~(page - 1);
+  return to > from && ::madvise(reinterpret_cast<void*>(from), to - from, populate_write) == 0;
 #else
   (void)p;
   (void)bytes;
+  return false;
 #endif
-}
-
-void* large_pixels(std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-  if (bytes >= huge_page_bytes) {
-    // aligned_alloc wants a whole number of alignments; the last, partial huge page is never
-    // advised, so rounding up costs no memory that is written.
-    const std::size_t rounded = (bytes + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
-    void* p = std::aligned_alloc(huge_page_bytes, rounded);
-    if (p) prefer_huge_pages(p, bytes);
-    return p;
-  }
-#endif
-  // Where no huge pages are advised (the browser's memory is one block that only grows), an
-  // alignment would only hold memory.
-  return std::malloc(bytes);
 }
 
 }  // namespace heartfill::sdl

@@ -22,18 +22,12 @@ void map_large_blocks();
 void give_back_free_memory();
 
 // Fresh memory is supplied by the system a page at a time as it is first written: a fault for
-// every 4 KiB, some 3 ms for the 4.5 MB of a phone-sized surface's pixels, against some 0.5 ms
-// where it is supplied in huge pages of this size.
-inline constexpr std::size_t huge_page_bytes = 2 * 1024 * 1024;
-
-// Asks the system to supply the whole huge pages that lie within [p, p + bytes) as such when
-// they are first written; the rest keeps small pages. Only memory not written yet gains. Nothing
-// is done where the system takes no such advice.
-void prefer_huge_pages(void* p, std::size_t bytes);
-
-// Fresh memory for a block of pixels (freed with std::free): where huge pages are advised, one
-// of a huge page or more is aligned to one, its whole huge pages preferred. nullptr when there
-// is no memory for it.
-void* large_pixels(std::size_t bytes);
+// every 4 KiB, some 2.5 ms for the 4.5 MB of a phone-sized surface's pixels. Asked for in one
+// call, the same pages cost about a quarter less. (Huge pages cost far less where they are at
+// hand, but a virtual machine that gives its free memory back to its host takes up to several
+// milliseconds to get each one back, in a frame that then waits for it.)
+// Supplies the whole pages within [p, p + bytes) now, as the first write to them would; false,
+// with nothing done, where the system cannot (the caller's writes are then supplied them).
+bool supply_pages(void* p, std::size_t bytes);
 
 }  // namespace heartfill::sdl

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "platform/sdl/heap_policy.hpp"
@@ -30,7 +31,7 @@ std::size_t capacity_for(int w, int h, Size display) {
 bool SurfaceMemory::allocate(int w, int h, Size display) {
   pixels_.reset();
   const std::size_t capacity = capacity_for(w, h, display);
-  pixels_.reset(static_cast<Uint32*>(large_pixels(capacity * sizeof(Uint32))));
+  pixels_.reset(new (std::nothrow) Uint32[capacity]);
   capacity_ = pixels_ ? capacity : 0;
   return pixels_ != nullptr;
 }
@@ -40,7 +41,12 @@ void SurfaceMemory::supply(std::size_t from) {
   Uint32* rest = pixels_.get() + from;
   const std::size_t bytes = (capacity_ - from) * sizeof(Uint32);
   try {
-    supplying_ = std::async(std::launch::async, [rest, bytes] { std::memset(rest, 0, bytes); });
+    // Supplied in one call, then written over pages already there (what the allocator hands
+    // out need not read as zeros).
+    supplying_ = std::async(std::launch::async, [rest, bytes] {
+      supply_pages(rest, bytes);
+      std::memset(rest, 0, bytes);
+    });
   } catch (const std::system_error&) {
     // No thread to be had: the frames that first draw on them are supplied them.
   }

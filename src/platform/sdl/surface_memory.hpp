@@ -4,9 +4,9 @@
 // app fits its surface after the size it starts with), so that a new size reuses memory already
 // in use rather than fresh pages; in a window SDL draws, the surface is a target texture.
 // Fresh memory costs the frame that first writes to it the system's supplying of every page
-// (some 20 ms for the 23 MB of a 4551 x 1280 surface in small pages): the pixels are asked for
-// in huge pages (heap_policy.hpp), and with threads (host_threads.hpp) the pixels beyond the
-// surface that made them are written on a thread of their own meanwhile, and
+// (some 20 ms for the 23 MB of a 4551 x 1280 surface): with threads (host_threads.hpp) the
+// pixels beyond the surface that made them are supplied on a thread of their own meanwhile
+// (heap_policy.hpp: supply_pages), and
 // the next surface over them waits for that to end. The first surface's own pages can be
 // supplied the same way while the host starts (make_ready), so that no frame meets them.
 #pragma once
@@ -14,7 +14,6 @@
 #include <SDL.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <future>
 #include <memory>
 #include <string>
@@ -45,11 +44,8 @@ class SurfaceMemory {
   // The pixels from `from` on written on a thread (with threads).
   void supply(std::size_t from);
 
-  struct FreePixels {
-    void operator()(Uint32* p) const { std::free(p); }
-  };
-  std::unique_ptr<Uint32, FreePixels> pixels_;  // from large_pixels (heap_policy.hpp)
-  std::size_t capacity_ = 0;                    // in pixels
+  std::unique_ptr<Uint32[]> pixels_;
+  std::size_t capacity_ = 0;  // in pixels
   // The pages being written on a thread; after pixels_, so that it is waited for before they
   // are freed.
   std::future<void> supplying_;
