@@ -178,7 +178,7 @@ TEST(SurfaceMemory, TheFittedSurfaceLiesOverPixelsWrittenAheadBesideTheFirst) {
 
 // Pixels made ready ahead (written on a thread while the host starts) are those the first
 // surface and the fitted one lie over, written through before either is handed out; once there
-// are pixels, making ready again takes none anew; let go, the next surface has pixels of its own.
+// are pixels, making ready again takes none anew.
 TEST(SurfaceMemory, TheFirstSurfaceLiesOverPixelsMadeReadyAhead) {
   if constexpr (!sdl::host_threads) GTEST_SKIP() << "made ready only with threads";
   sdl::SurfaceMemory memory;
@@ -199,14 +199,6 @@ TEST(SurfaceMemory, TheFirstSurfaceLiesOverPixelsMadeReadyAhead) {
   ASSERT_TRUE(fitted);
   EXPECT_EQ(fitted->pixels, pixels);
   SDL_FreeSurface(fitted);
-
-  memory.release();
-  SDL_Surface* again = memory.surface(720, 1280, Size{720, 1280});
-  ASSERT_TRUE(again);
-  auto* fresh = static_cast<std::uint32_t*>(again->pixels);
-  std::fill(fresh, fresh + std::size_t{720} * 1280, 0xFF000000u);  // all of it writable
-  EXPECT_EQ(fresh[720 * 1280 - 1], 0xFF000000u);
-  SDL_FreeSurface(again);
 }
 
 // Pages supplied ahead are there before anything writes them, and read as the zeros of fresh

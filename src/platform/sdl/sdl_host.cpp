@@ -427,14 +427,10 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     return nullptr;
   }
 
-  // The first surface's memory, ahead: from here where the display's shape is known (off-screen,
-  // or a window given it), while SDL starts its video (tens of milliseconds) and opens the
-  // window, on the chance that a software renderer draws in it; let go if none does. Otherwise
-  // from when the window is open.
-  if (options.first_surface && (options.offscreen || options.display)) {
+  // Off-screen the first surface's memory is made ready from here, while SDL starts.
+  if (options.offscreen && options.first_surface) {
     m.display = options.display.value_or(offscreen_display);
-    m.surface_memory.make_ready(surface_side(options.first_surface->w),
-                                surface_side(options.first_surface->h), m.display);
+    m.ready_surface(*options.first_surface);
   }
   m.subsystem_flags = options.offscreen ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (SDL_InitSubSystem(m.subsystem_flags) != 0) {
@@ -451,8 +447,11 @@ std::unique_ptr<SdlHost> SdlHost::create(const SdlHostOptions& options, std::str
     m.display = options.display.value_or(offscreen_display);
   } else {
     if (!m.window.open(options.display, m.display, m.renderer, error)) return nullptr;
-    if (!m.window.blit()) m.surface_memory.release();
+    // In a window, from once it is open: a thread of ours running while SDL's X video starts
+    // and opens the window makes the C library lock its files for every character that X's
+    // locale files are read by (some 10 ms of CPU).
     if (options.first_surface) m.ready_surface(*options.first_surface);
+    m.window.show_black();
   }
 
   std::string folder = options.storage_dir;

@@ -35,9 +35,9 @@ struct SdlHostOptions {
   // (window_shape.hpp), off-screen 720 x 1280.
   std::optional<Size> display;
   // The rendering surface's size at the first frame (the first room's), where the caller knows
-  // it: where a software renderer draws, the surface's memory is then supplied on a thread from
-  // the start, while SDL's video starts, rather than by the first frame (attach does it
-  // otherwise, later).
+  // it: where a software renderer draws, the surface's memory is then supplied on a thread while
+  // the host starts (off-screen from the start, in a window from when it is open) rather than by
+  // the first frame (attach does it otherwise, later).
   std::optional<Size> first_surface;
   std::string storage_dir;  // empty: SDL_GetPrefPath
   std::string assets_dir;   // holds fonts.txt and art/

@@ -57,12 +57,6 @@ void SurfaceMemory::make_ready(int w, int h, Size display) {
   if (allocate(w, h, display)) supply(0);
 }
 
-void SurfaceMemory::release() {
-  if (supplying_.valid()) supplying_.get();
-  pixels_.reset();
-  capacity_ = 0;
-}
-
 SDL_Surface* SurfaceMemory::surface(int w, int h, Size display) {
   const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   // Every surface over these pixels may lie over those being written.

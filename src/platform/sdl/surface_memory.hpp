@@ -34,8 +34,6 @@ class SurfaceMemory {
   // allocated now and written on a thread of their own; the next surface() waits for them.
   // Nothing without threads, or once there are pixels.
   void make_ready(int w, int h, Size display);
-  // The pixels freed (once no thread writes them), for a renderer that keeps no surface.
-  void release();
 
  private:
   // Fresh pixels for a w x h surface (and the display's shape); false, with none, when there is

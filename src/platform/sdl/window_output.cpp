@@ -106,7 +106,6 @@ bool AppWindow::open(const std::optional<Size>& display, Size& reported, SDL_Ren
         if (renderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
         blit_ = true;
-        pixels_.open(window_);
       } else if (!renderer) {
         renderer =
             SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -121,6 +120,10 @@ bool AppWindow::open(const std::optional<Size>& display, Size& reported, SDL_Ren
   // the display) taken in now, into SDL's queue, rather than by the first frame's input.
   SDL_PumpEvents();
   return true;
+}
+
+void AppWindow::show_black() {
+  if (blit_) pixels_.open(window_);
 }
 
 void AppWindow::output_size(SDL_Renderer* renderer, int& w, int& h) const {

@@ -39,6 +39,10 @@ class AppWindow {
   bool open(const std::optional<Size>& display, Size& reported, SDL_Renderer*& renderer,
             std::string& error);
 
+  // Blit: the window, just opened, shown black, its pixels' first use paid for
+  // (WindowPixels::open). Nothing otherwise.
+  void show_black();
+
   // A point of the real window (in window points) as a pixel of the reported window
   // (`display`): out of the real window's fit of the rendering surface (`surface` pixels), into
   // the reported window's. `renderer` is the window's when not blit.
