@@ -70,8 +70,9 @@ const std::string promo_root = HEARTFILL_PROMO_ROOT;
 struct Step {
   long long step = 0;
   int room = 0;
-  double step_us = 0;
+  double step_us = 0;  // the step's work: its cost less its wait for the network
   double floor_us = 0;
+  double waited_us = 0;  // off-screen: its wait in place for a network result due at it
   bool presented = false;
   long long end_us = 0;
 };
@@ -143,8 +144,9 @@ std::vector<Step> read_steps(const fs::path& file) {
     std::istringstream l(line);
     Step s;
     int presented = 0;
-    if (l >> s.step >> s.room >> s.step_us >> s.floor_us >> presented >> s.end_us) {
+    if (l >> s.step >> s.room >> s.step_us >> s.floor_us >> presented >> s.end_us >> s.waited_us) {
       s.presented = presented != 0;
+      s.step_us -= s.waited_us;
       steps.push_back(s);
     }
   }
@@ -265,6 +267,7 @@ struct Row {
   Spread median;  // of each run's median ratio
   double p95 = 0, mean_us = 0, floor_us = 0, rendered = 0;
   double step0_ms = 0, first_main_ms = 0, max_ms = 0;  // max_ms: from step 0, over the runs
+  double waited_ms = 0;  // the longest wait of a step for the network, over the runs
   long rss_mb = 0;
   bool ok = false;
 };
@@ -322,6 +325,7 @@ Row scenario(const Scenario& s, const Promotion& p, int runs) {
         r.first_main_ms = std::max(r.first_main_ms, st.step_us / 1000);
       }
       r.max_ms = std::max(r.max_ms, st.step_us / 1000);
+      r.waited_ms = std::max(r.waited_ms, st.waited_us / 1000);
       if (st.step < marks.front() || st.step >= marks.back()) continue;
       ratios.push_back(st.floor_us > 0 ? st.step_us / st.floor_us : 0);
       sum += st.step_us;
@@ -743,18 +747,21 @@ int main(int argc, char** argv) {
       "frames of the real program off-screen, %d runs each (%s);\n"
       "ratio = a step's cost / the floor frame drawn beside it (one opaque copy of the surface);\n"
       "median: of each run's median, with the least and greatest run; step 0, main 1 (the main\n"
-      "screen's first frame) and max (the longest step from step 0) in ms\n\n",
+      "screen's first frame) and max (the longest step from step 0) in ms; a step's cost is its\n"
+      "work: an off-screen step's wait for a network result due at it (which a window's frame\n"
+      "never waits for) is left out, the longest such wait shown as net wait, in ms\n\n",
       runs, load().c_str());
-  std::printf("%-10s %-9s %6s %-18s %7s %9s %9s %7s %7s %7s %8s %7s\n", "scenario", "display",
+  std::printf("%-10s %-9s %6s %-18s %7s %9s %9s %7s %7s %7s %8s %7s %8s\n", "scenario", "display",
               "steps", "median", "p95", "step us", "floor us", "step 0", "main 1", "max",
-              "rendered", "peak MB");
+              "rendered", "peak MB", "net wait");
   bool all_ok = true;
   for (const Scenario& s : scenarios) {
     const Row r = scenario(s, promotion, runs);
     all_ok = all_ok && r.ok;
-    std::printf("%-10s %-9s %6zu %-18s %7.2f %9.1f %9.1f %7.2f %7.2f %7.2f %7.0f%% %7ld\n",
+    std::printf("%-10s %-9s %6zu %-18s %7.2f %9.1f %9.1f %7.2f %7.2f %7.2f %7.0f%% %7ld %8.2f\n",
                 s.name.c_str(), s.display.c_str(), r.measured, show(r.median).c_str(), r.p95,
-                r.mean_us, r.floor_us, r.step0_ms, r.first_main_ms, r.max_ms, r.rendered, r.rss_mb);
+                r.mean_us, r.floor_us, r.step0_ms, r.first_main_ms, r.max_ms, r.rendered, r.rss_mb,
+                r.waited_ms);
   }
   std::printf(
       "(goals: an idle main-screen step at most 2.5 x the floor at the median on every "

@@ -7,7 +7,7 @@ namespace heartfill {
 bool FrameTimes::open(const std::string& path) {
   file_.open(path, std::ios::trunc);
   if (!file_) return false;
-  file_ << "# step room step_us floor_us presented end_us\n";
+  file_ << "# step room step_us floor_us presented end_us waited_us\n";
   return true;
 }
 
@@ -18,6 +18,7 @@ void FrameTimes::step(Runtime& rt, const Probe& probe) {
   }
   using clock = std::chrono::steady_clock;
   const std::uint64_t presents = probe.presents();
+  const double waited = probe.network_waited();
   const int room = rt.room_index();  // the room this step draws (a change comes at its end)
   const auto t0 = clock::now();
   rt.step();
@@ -27,7 +28,7 @@ void FrameTimes::step(Runtime& rt, const Probe& probe) {
         << std::chrono::duration<double, std::micro>(t1 - t0).count() << ' ' << floor_s * 1e6 << ' '
         << (probe.presents() > presents ? 1 : 0) << ' '
         << std::chrono::duration_cast<std::chrono::microseconds>(t1.time_since_epoch()).count()
-        << '\n';
+        << ' ' << (probe.network_waited() - waited) * 1e6 << '\n';
 }
 
 bool FrameTimes::close() {

@@ -236,7 +236,8 @@ int run(const CliOptions& o) {
                                   return floor.run(static_cast<int>(surface.w),
                                                    static_cast<int>(surface.h));
                                 },
-                                [&] { return host->render_stats().presents; }};
+                                [&] { return host->render_stats().presents; },
+                                [&] { return host->network_waited_seconds(); }};
   const auto step = [&] {
     times.step(rt, probe);
     host->wait_for_frame();

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sdl/network_delivery.hpp"
 #include "sdl_test_support.hpp"
 #include "silent_server.hpp"
 
@@ -385,8 +386,13 @@ TEST_F(NetworkOnSteps, EachResultComesTheSameNumberOfStepsAfterItsRequest) {
 }
 
 TEST_F(NetworkOnSteps, AServerThatNeverAnswersEndsTheRequestAtItsTimeLimitWithTheFailure) {
+  EXPECT_EQ(host.host->network_waited_seconds(), 0);
   const int id = host.host->http_post(silent_url("/id"), "");
   auto [steps, r] = steps_to_record();
+  // The step it was due at waited in place for most of the 1.5 s limit, and says so.
+  const double waited = host.host->network_waited_seconds();
+  EXPECT_GT(waited, 0.8);
+  EXPECT_LT(waited, 1.5 + sdl::NetworkDelivery::grace_seconds);
   EXPECT_EQ(steps, static_cast<int>(DeliverySchedule::latency_steps));
   EXPECT_EQ(r.number("id"), id);
   EXPECT_EQ(r.number("status"), -1);

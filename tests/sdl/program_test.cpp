@@ -182,14 +182,17 @@ TEST_F(Program, FrameTimesGiveEachStepBesideAFloorFrame) {
   std::istringstream in(read_file(times));
   std::string header;
   std::getline(in, header);
-  EXPECT_EQ(header, "# step room step_us floor_us presented end_us");
+  EXPECT_EQ(header, "# step room step_us floor_us presented end_us waited_us");
   long long step = -1, room = 0, presented = 0, end_us = 0, last_end = 0;
-  double step_us = 0, floor_us = 0;
+  double step_us = 0, floor_us = 0, waited_us = 0;
   int lines = 0, main_room = 0;
-  while (in >> step >> room >> step_us >> floor_us >> presented >> end_us) {
+  while (in >> step >> room >> step_us >> floor_us >> presented >> end_us >> waited_us) {
     EXPECT_EQ(step, lines);
     EXPECT_GT(step_us, 0);
     EXPECT_GT(floor_us, 0);
+    // A wait for the network is part of the step's cost.
+    EXPECT_GE(waited_us, 0);
+    EXPECT_LE(waited_us, step_us);
     EXPECT_GE(end_us, last_end);
     last_end = end_us;
     main_room += room == 1;
@@ -535,13 +538,15 @@ TEST_F(Program, FrameTimesInAWindowGiveEachStepWithItsPresent) {
   std::istringstream in(read_file(times));
   std::string header;
   std::getline(in, header);
-  EXPECT_EQ(header, "# step room step_us floor_us presented end_us");
+  EXPECT_EQ(header, "# step room step_us floor_us presented end_us waited_us");
   long long step = -1, room = 0, presented = 0, end_us = 0, first_end = 0, last_end = 0;
   double step_us = 0, floor_us = 0;
   int lines = 0, presents = 0;
-  while (in >> step >> room >> step_us >> floor_us >> presented >> end_us) {
+  double waited_us = -1;
+  while (in >> step >> room >> step_us >> floor_us >> presented >> end_us >> waited_us) {
     EXPECT_EQ(step, lines);
     EXPECT_GT(step_us, 0);
+    EXPECT_EQ(waited_us, 0) << "step " << step << ": a window's frame waited for the network";
     if (lines > 0) {
       EXPECT_GT(floor_us, 0) << "step " << step;
     }

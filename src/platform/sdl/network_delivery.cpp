@@ -133,10 +133,14 @@ std::vector<Delivered> NetworkDelivery::deliver(std::uint64_t step,
   collect(picture_kept);
   // The step waits in real time for what is due now; the transfers and the decoder run on their
   // own meanwhile, and the deadlines bound the wait.
-  if (schedule_.waits(step)) http_.load_if_asked();
-  while (schedule_.waits(step)) {
-    SDL_Delay(1);
-    collect(picture_kept);
+  if (schedule_.waits(step)) {
+    http_.load_if_asked();
+    const std::int64_t from = steady_ns();
+    while (schedule_.waits(step)) {
+      SDL_Delay(1);
+      collect(picture_kept);
+    }
+    waited_ns_ += steady_ns() - from;
   }
   std::vector<Delivered> out;
   for (int id : schedule_.take_due(step)) {

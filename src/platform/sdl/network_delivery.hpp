@@ -64,6 +64,9 @@ class NetworkDelivery {
   // whose transfers move only between its frames) asks before each step and lets a frame go
   // by without one until it is.
   bool ready(std::uint64_t step, const std::function<bool(SpriteId)>& picture_kept);
+  // Seconds deliver() has spent waiting in place for results due and not yet in, all told: time
+  // a step spent on the network's round trip, not on its own work.
+  double waited_seconds() const { return static_cast<double>(waited_ns_) * 1e-9; }
 
  private:
   double now() const;
@@ -79,6 +82,7 @@ class NetworkDelivery {
   std::map<int, SpriteId> downloads_;  // picture loads still downloading or decoding
   std::map<int, Delivered> held_;      // results in, awaiting their step
   std::int64_t start_ns_ = 0;
+  std::int64_t waited_ns_ = 0;
 };
 
 }  // namespace heartfill::sdl

@@ -812,6 +812,10 @@ Size SdlHost::surface_size() const {
   return Size{static_cast<double>(impl_->surface_w), static_cast<double>(impl_->surface_h)};
 }
 
+double SdlHost::network_waited_seconds() const {
+  return impl_->net->waited_seconds();
+}
+
 RenderStats SdlHost::render_stats() const {
   RenderStats r = impl_->stats_before;
   if (impl_->draw) {

@@ -175,6 +175,9 @@ class SdlHost : public HostCore {
   // software renderer would draw); nothing otherwise.
   std::optional<SurfacePixels> window_pixels();
   RenderStats render_stats() const;
+  // Seconds the frames have waited in place for network results due at them, all told (only
+  // off-screen, where results come on steps; NetworkDelivery).
+  double network_waited_seconds() const;
   // The rendering surface's size in pixels (0 x 0 before the first frame), for the benchmark's
   // floor frame (floor_frame.hpp).
   Size surface_size() const;
