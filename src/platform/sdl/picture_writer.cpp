@@ -115,7 +115,13 @@ void PictureWriter::make_within(double seconds) {
        first = false) {
     Job& job = jobs_.front();
     if (!job.encoder) job.encoder = std::make_unique<PngEncoder>(job.surface);
-    if (!job.encoder->encode(rows_a_look)) continue;
+    if (!job.encoder->finished()) {
+      job.encoder->encode(rows_a_look);
+      continue;
+    }
+    // An encoded picture is written as a frame's share begins, so that the file's write (1-10
+    // ms in a browser page) never comes on top of a share spent encoding.
+    if (!first) break;
     finish_job(std::move(job));
     jobs_.pop_front();
   }

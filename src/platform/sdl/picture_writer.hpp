@@ -69,7 +69,8 @@ class PictureWriter {
   // Takes `surface` (the writer frees or keeps it) to be written as PNG to `path`, a file path.
   void write(SDL_Surface* surface, std::string path);
   // Without threads: encodes and writes the pictures handed over for as long as `seconds`
-  // lasts (a band of rows at a time); with threads, nothing.
+  // lasts (a band of rows at a time; a picture encoded is written at the start of a call);
+  // with threads, nothing.
   void make_within(double seconds);
   // Pictures handed over and not yet written (or failed).
   std::size_t waiting();
