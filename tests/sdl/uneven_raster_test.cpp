@@ -4,6 +4,8 @@
 // proportions and squashed or rastered stretched, at one pixel a unit or smaller and stretched up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -63,6 +65,45 @@ TEST(UnevenRaster, TheWholePictureFillsAFrameOfOtherProportions) {
     EXPECT_EQ(pixel(s, c.w - 2, 1), 0xFF00FF00u);
     EXPECT_EQ(pixel(s, 1, c.h - 2), 0xFF0000FFu);
     EXPECT_EQ(pixel(s, c.w - 2, c.h - 2), 0xFFFFFFFFu);
+    SDL_FreeSurface(s);
+  }
+}
+
+// Smooth art rastered smaller and drawn at other proportions: at its own, the smallest raster
+// covering the frame ends in a column the picture only partly covers, whose colour the
+// rasteriser knows to a few levels, and the stretch up would spread it over several columns.
+// One colour stays that colour to every edge.
+TEST(UnevenRaster, SmoothArtRasteredSmallerKeepsItsColourToTheEdges) {
+  const std::string one_colour =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" height=\"1024\" "
+      "viewBox=\"0 0 640 1024\"><rect x=\"0\" y=\"0\" width=\"640\" height=\"1024\" "
+      "fill=\"#e9a1c3\"/></svg>";
+  struct Case {
+    const char* what;
+    int w, h;
+  };
+  // At an eighth, 800 x 1422 at its own proportions is 111.25 x 178 (a quarter-covered column);
+  // 1008 x 1422 is 126 x 201.6 (the last row three-fifths covered), squashed to 178 rows.
+  const Case cases[] = {{"narrower", 800, 1422}, {"wider", 1008, 1422}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpriteInfo info;
+    info.width = 640;
+    info.height = 1024;
+    info.raster_share = 0.125;
+    std::string error;
+    SDL_Surface* s = sdl::raster_frame(one_colour, info, c.w, c.h, error, nullptr);
+    ASSERT_TRUE(s) << error;
+    int worst = 0;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        const Uint32 p = pixel(s, x, y);
+        worst = std::max({worst, 255 - static_cast<int>(p >> 24),
+                          std::abs(static_cast<int>((p >> 16) & 0xFF) - 0xe9),
+                          std::abs(static_cast<int>((p >> 8) & 0xFF) - 0xa1),
+                          std::abs(static_cast<int>(p & 0xFF) - 0xc3)});
+      }
+    EXPECT_LE(worst, 1);
     SDL_FreeSurface(s);
   }
 }

@@ -308,16 +308,19 @@ SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int 
   // The rasteriser keeps the picture's proportions (the manifest's): a frame stretched unevenly
   // is rastered once at the smallest size that covers it and stretched down on one axis. When
   // that size is over squash_room times the drawn one (a full-screen backdrop on a wide or very
-  // tall display), most of it would be rastered only to be squashed away: the frame is rastered
-  // with its root made to fill tw x th instead, unless the root cannot be rewritten or the
-  // rasteriser does not stretch it.
+  // tall display), most of it would be rastered only to be squashed away; and smooth art rastered
+  // smaller would carry the raster's partly covered last row or column, its colour known only to
+  // a few levels, over many pixels of the stretch. Then the frame is rastered with its root made
+  // to fill tw x th instead (its edges fall on whole pixels), unless the root cannot be rewritten
+  // or the rasteriser does not stretch it.
   SDL_Surface* raw = nullptr;
   int rw = tw, rh = th;
   if (info.width > 0 && info.height > 0) {
     const double k = std::max(tw / info.width, th / info.height);
     rw = std::max(tw, static_cast<int>(std::ceil(info.width * k - 1e-6)));
     rh = std::max(th, static_cast<int>(std::ceil(info.height * k - 1e-6)));
-    if (static_cast<double>(rw) * rh > squash_room * tw * th) {
+    const bool uneven = rw != tw || rh != th;
+    if ((uneven && share < 1) || static_cast<double>(rw) * rh > squash_room * tw * th) {
       if (const std::optional<std::string> stretched = svg_stretched(bytes, tw, th))
         raw = rasterise(*stretched, tw, th);
       if (raw && (raw->w != tw || raw->h != th)) {
