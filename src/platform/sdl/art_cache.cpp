@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/sdl/smooth_stretch.hpp"
+
 namespace heartfill::sdl {
 
 namespace {
@@ -82,7 +84,7 @@ void ArtCache::compose_label(SDL_Surface* face, const SpriteInfo& info, int fram
     const int gh = std::max(1, static_cast<int>(std::lround(glyph->h * f)));
     SDL_Surface* g32 = SDL_ConvertSurfaceFormat(glyph, SDL_PIXELFORMAT_ARGB8888, 0);
     scaled = SDL_CreateRGBSurfaceWithFormat(0, gw, gh, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (g32 && scaled && SDL_SoftStretchLinear(g32, nullptr, scaled, nullptr) == 0) src = scaled;
+    if (g32 && scaled && stretch_smooth(g32, nullptr, scaled, nullptr)) src = scaled;
     SDL_FreeSurface(g32);
   }
   SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);

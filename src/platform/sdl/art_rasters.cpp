@@ -9,6 +9,7 @@
 
 #include "platform/sdl/heap_policy.hpp"
 #include "platform/sdl/host_threads.hpp"
+#include "platform/sdl/smooth_stretch.hpp"
 #include "platform/sdl/svg_view.hpp"
 #include "platform/sdl/tex.hpp"
 
@@ -356,7 +357,7 @@ SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int 
   const bool up = w >= raw->w && h >= raw->h;
   const PixelLook small = up ? look_of(raw) : PixelLook{};
   SDL_Surface* s = unwritten_surface(w, h);
-  if (s && SDL_SoftStretchLinear(raw, nullptr, s, nullptr) != 0) {
+  if (s && !stretch_smooth(raw, nullptr, s, nullptr)) {
     SDL_FreeSurface(s);
     s = nullptr;
   }
