@@ -1,13 +1,27 @@
-# The browser build (emcmake cmake): the C libraries come from HEARTFILL_WEB_DEPS, the static
-# wasm libraries that web/deps.sh built from Debian's source packages, under the same target
-# names the desktop's pkg-config modules give, so the layers link them alike. No fontconfig and
-# no libcurl: the browser host bundles its fonts and fetches through the browser.
+# The browser build (emcmake cmake): the C libraries are the static wasm libraries that
+# web/deps.sh built from Debian's source packages, the set of its current recipe in
+# HEARTFILL_WEB_DEPS_DIR, under the same target names the desktop's pkg-config modules give, so
+# the layers link them alike. No fontconfig and no libcurl: the browser host bundles its fonts
+# and fetches through the browser.
 
-set(HEARTFILL_WEB_DEPS "${CMAKE_BINARY_DIR}/../deps/prefix" CACHE PATH
-  "The C libraries built for wasm by web/deps.sh")
-get_filename_component(web_deps "${HEARTFILL_WEB_DEPS}" ABSOLUTE)
+set(HEARTFILL_WEB_DEPS_DIR "${CMAKE_BINARY_DIR}/../deps" CACHE PATH
+  "The folder of the sets of C libraries web/deps.sh builds for wasm")
+get_filename_component(web_deps_dir "${HEARTFILL_WEB_DEPS_DIR}" ABSOLUTE)
+# The set is named from the recipe's key, which only web/deps.sh knows: a changed recipe or
+# another emcc configures again and links the new set, the old one left for whoever uses it.
+execute_process(COMMAND "${CMAKE_SOURCE_DIR}/web/deps.sh" --where "${web_deps_dir}"
+  OUTPUT_VARIABLE web_deps OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE web_deps_found)
+if(NOT web_deps_found EQUAL 0 OR web_deps STREQUAL "")
+  message(FATAL_ERROR "web/deps.sh --where ${web_deps_dir} failed")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/deps.sh")
+if(EXISTS "${EMSCRIPTEN_ROOT_PATH}/emscripten-version.txt")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${EMSCRIPTEN_ROOT_PATH}/emscripten-version.txt")
+endif()
 if(NOT EXISTS "${web_deps}/stamp")
-  message(FATAL_ERROR "no wasm libraries in ${web_deps}: run web/deps.sh ${web_deps} first")
+  message(FATAL_ERROR "no wasm libraries of the current recipe in ${web_deps}: "
+    "run web/deps.sh ${web_deps_dir} first")
 endif()
 
 # heartfill_web_library(NAME INCLUDE_DIR LIBRARY...): an imported target over the built archives.

@@ -5,7 +5,8 @@
 //              minimal SDL2 program built the same way, medians of 3 runs each (goal: 3x)
 //   frames     the longest frame after the main screen is up in the scripted flows of the
 //              demo (typing, count-up, result, language switch, adverts), over 3 runs of it,
-//              each run's figures beside (goal: 16.7 ms in every run)
+//              each run's median, mean and longest frame and its count over 16.7 ms beside (goal:
+//              16.7 ms in every run)
 //   memory     the wasm memory at the end of the demo; it only grows, so this is its peak
 //              (goal: 64 MB)
 "use strict";
@@ -83,12 +84,14 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   fs.rmSync(served, { recursive: true, force: true });
 
   const longest = (run) => Math.max(...run.after);
+  const mean = (xs) => xs.reduce((sum, x) => sum + x, 0) / xs.length;
   const over = (run) => run.after.filter((ms) => ms > 1000 / 60).length;
   const mb = (n) => (n / 1e6).toFixed(2) + " MB";
   console.log(`transfer  ${mb(transfer)} gzipped (goal: at most 2.5 MB)`);
   console.log(`start     first main frame ${median(starts).toFixed(0)} ms, floor's first frame ` +
               `${median(floors).toFixed(0)} ms: ${(median(starts) / median(floors)).toFixed(2)}x (goal: 3x)`);
-  const each = runs.map((r) => `${longest(r).toFixed(1)} ms, ${over(r)} over of ${r.after.length}` +
+  const each = runs.map((r) => `median ${median(r.after).toFixed(1)} ms, mean ${mean(r.after).toFixed(2)} ms, longest ${longest(r).toFixed(1)} ms, ` +
+                                `${over(r)} over of ${r.after.length}` +
                                 (r.exit === 0 ? "" : ` (status ${r.exit})`));
   console.log(`frames    demo, ${runs.length} runs: longest frame after the main screen ` +
               `${Math.max(...runs.map(longest)).toFixed(1)} ms, ` +

@@ -1,48 +1,82 @@
 #!/usr/bin/env bash
-# web/deps.sh PREFIX: the C libraries of the browser build (zlib, libpng, FreeType, HarfBuzz,
-# SDL2, SDL2_ttf, SDL2_image, libunibreak) as static wasm libraries under PREFIX, built with
-# Debian's emscripten from Debian's source packages.
+# web/deps.sh [--where] DEPS: the C libraries of the browser build (zlib, libpng, FreeType,
+# HarfBuzz, SDL2, SDL2_ttf, SDL2_image, libunibreak) as static wasm libraries, built with Debian's
+# emscripten from Debian's source packages into one set under DEPS, and that set's folder
+# printed (the only line on stdout). With --where it prints the folder of the current recipe's
+# set, built or not, and builds nothing: that is how the web CMake build finds its set.
 #
-# The sources come through apt in a private apt state under PREFIX/../apt (the system's apt
-# configuration is left untouched): its deb-src entries are the machine's own Debian entries
-# with their type changed, so no host is named here. apt checks every file against the
-# archive's signed indexes; libunibreak, whose .dsc the newer suite's archive does not serve,
-# is checked here against the SHA256 its Sources index lists.
+# DEPS holds, for every checkout that uses it (a checkout may link its build/web/deps to
+# another's, since no set is ever rewritten):
+#   ID/        a set: lib/, include/, copyright/, sources.txt, logs/ (each library's compile
+#              lines) and stamp, the recipe's key, written last. ID is a short hash of the key,
+#              so a changed recipe (flags, sources, emcc) builds a new set beside the others,
+#              and a set with its stamp is never written again.
+#   ID.work/   the build trees of a set not finished yet: a build cut short goes on from there.
+#              It goes once its set is stamped.
+#   sources/   the fetched and unpacked sources, and apt/, the private apt state: shared by all
+#              recipes.
+#   lock       one builder at a time.
+# Sets of older recipes are kept, as a checkout still on one may link against it; one that no
+# checkout uses any more can be deleted by hand.
 #
-# A finished build leaves PREFIX/stamp holding the recipe's key; a later call with the same key
-# does nothing, so the set is built once per checkout and reused.
+# The sources come through apt in a private apt state (the system's apt configuration is left
+# untouched): its deb-src entries are the machine's own Debian entries with their type changed,
+# so no host is named here. apt checks every file against the archive's signed indexes;
+# libunibreak, whose .dsc the newer suite's archive does not serve, is checked here against the
+# SHA256 its Sources index lists.
 set -euo pipefail
 
-PREFIX=$(realpath -m "$1")
+WHERE=0
+if [ "${1:-}" = --where ]; then
+  WHERE=1
+  shift
+fi
+[ $# = 1 ] || { echo "usage: web/deps.sh [--where] DEPS" >&2; exit 2; }
+DEPS=$(realpath -m "$1")
 JOBS=${JOBS:-4}
-WORK=$(dirname "$PREFIX")/work
-# Fetched and unpacked sources stay for the next build of the set.
-SRC=$(dirname "$PREFIX")/sources
-APT=$(dirname "$PREFIX")/apt
 
-# The Debian source packages and the versions this recipe was made for. Another version is
-# accepted only when it is the one the archive serves, and it changes the key (a rebuild).
+# The Debian source packages this recipe builds, each at the newest version the archive serves
+# when it is first fetched (the fetched sources stay in DEPS/sources for every later set).
 SOURCES=(zlib libpng1.6 freetype harfbuzz libsdl2 libsdl2-ttf libsdl2-image)
 # libunibreak's bookworm source is not served; the next suite's upstream tarball is.
 UNIBREAK_SUITE=trixie
-KEY="recipe 1: ${SOURCES[*]} libunibreak/$UNIBREAK_SUITE, emcc $(emcc -dumpversion)"
-
-# One build of the set at a time: a second caller (another checkout sharing the cache, a
-# second ./dev) waits here and then finds the set built.
-mkdir -p "$(dirname "$PREFIX")"
-exec 8>"$(dirname "$PREFIX")/lock"
-flock 8
-if [ -f "$PREFIX/stamp" ] && [ "$(cat "$PREFIX/stamp")" = "$KEY" ]; then
+# Every library's code generation. -O2 rather than -Oz or -O3: SDL's blits and FreeType's and
+# HarfBuzz's inner loops run on every frame that draws text or art, and -O2 with wasm's 128-bit
+# vectors measured faster than the smaller code for a little more wasm. -msimd128 lets clang
+# vectorise those loops; every browser of the last few years runs them (so does the app, whose
+# own code is built with it too).
+FLAGS="-O2 -msimd128"
+# The key names what makes a set: any other change to how a library is built bumps the recipe's
+# number.
+KEY="recipe 2: flags $FLAGS; ${SOURCES[*]} libunibreak/$UNIBREAK_SUITE; emcc $(emcc -dumpversion)"
+SET=$DEPS/$(printf '%s' "$KEY" | sha256sum | cut -c1-12)
+if [ $WHERE = 1 ]; then
+  echo "$SET"
   exit 0
 fi
-echo "web/deps: building the C libraries for wasm into $PREFIX (a few minutes, once)" >&2
-# A set built by another recipe goes; a build cut short goes on where it stopped (each library
-# leaves a mark in WORK once installed).
-if [ -f "$PREFIX/stamp" ] || [ "$(cat "$WORK/recipe" 2>/dev/null)" != "$KEY" ]; then
-  rm -rf "$PREFIX" "$WORK"
+# The set's folder is the one line on stdout: everything else goes to stderr.
+exec 9>&1 1>&2
+
+WORK=$SET.work
+SRC=$DEPS/sources
+APT=$DEPS/apt
+
+# One build at a time: a second caller (another checkout sharing DEPS, a second ./dev) waits
+# here and then finds the set built.
+mkdir -p "$DEPS"
+exec 8>"$DEPS/lock"
+flock 8
+if [ -f "$SET/stamp" ]; then
+  if [ "$(cat "$SET/stamp")" != "$KEY" ]; then
+    echo "web/deps: $SET was built by another recipe ($(cat "$SET/stamp")); it is left as it is" >&2
+    exit 1
+  fi
+  echo "$SET" >&9
+  exit 0
 fi
-mkdir -p "$PREFIX" "$WORK" "$SRC" "$APT/sources" "$APT/lists/partial" "$APT/cache/archives/partial"
-echo "$KEY" >"$WORK/recipe"
+echo "web/deps: building the C libraries for wasm into $SET (a few minutes, once)" >&2
+# A build cut short goes on where it stopped: each library leaves a mark in WORK once installed.
+mkdir -p "$SET/logs" "$WORK" "$SRC" "$APT/sources" "$APT/lists/partial" "$APT/cache/archives/partial"
 # emcc builds its own system libraries on first use with this many processes, and its node
 # tools need Debian's acorn (not found from a node that is not Debian's).
 export EMCC_CORES=$JOBS
@@ -129,17 +163,22 @@ rm -rf "$WORK/unibreak" && mkdir "$WORK/unibreak" && tar -xf "$tarball" -C "$WOR
 
 dir_of() { find "$SRC" -maxdepth 1 -type d -name "$1-[0-9]*" | head -n 1; }
 
-# A CMake build of one source into PREFIX, static and optimised for size.
+# A CMake build of one source into SET, static, with FLAGS alone: a Release build's own flags
+# (-O3) would come after them and win, so they are set to -DNDEBUG only. The build is verbose,
+# so that its log in SET/logs shows every compile line.
 cmake_lib() {
   local src=$1; shift
-  local b="$WORK/build-$(basename "$src")"
+  local name
+  name=$(basename "$src")
+  local b="$WORK/build-$name" log="$SET/logs/$name.log"
   [ -f "$b.done" ] && return 0
   emcmake cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
-    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
-    -DCMAKE_C_FLAGS=-Oz -DCMAKE_CXX_FLAGS=-Oz -Wno-dev "$@" >"$b.log" 2>&1 ||
-    { tail -n 40 "$b.log" >&2; exit 1; }
-  cmake --build "$b" -j"$JOBS" >>"$b.log" 2>&1 && cmake --install "$b" >>"$b.log" 2>&1 ||
-    { tail -n 40 "$b.log" >&2; exit 1; }
+    -DCMAKE_INSTALL_PREFIX="$SET" -DCMAKE_PREFIX_PATH="$SET" -DCMAKE_FIND_ROOT_PATH="$SET" \
+    -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG \
+    -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -Wno-dev "$@" >"$log" 2>&1 ||
+    { tail -n 40 "$log" >&2; exit 1; }
+  cmake --build "$b" -j"$JOBS" -v >>"$log" 2>&1 && cmake --install "$b" >>"$log" 2>&1 ||
+    { tail -n 40 "$log" >&2; exit 1; }
   touch "$b.done"
 }
 
@@ -147,28 +186,34 @@ cmake_lib() {
 # work here: zlib's dfsg source names a win32/ folder it lacks, libunibreak has no CMake build).
 cc_lib() {
   local name=$1 src=$2; shift 2
-  local objs=() f
+  local objs=() f compile log="$SET/logs/$name.log"
   mkdir -p "$WORK/obj-$name"
+  : >"$log"
   for f in "$@"; do
-    emcc -Oz -DHAVE_UNISTD_H -DHAVE_STDARG_H -I"$src" -c "$src/$f" -o "$WORK/obj-$name/${f//\//_}.o"
+    # shellcheck disable=SC2206 # FLAGS is a list of flags
+    compile=(emcc $FLAGS -DNDEBUG -DHAVE_UNISTD_H -DHAVE_STDARG_H -I"$src" -c "$src/$f"
+      -o "$WORK/obj-$name/${f//\//_}.o")
+    echo "${compile[*]}" >>"$log"
+    "${compile[@]}" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; exit 1; }
     objs+=("$WORK/obj-$name/${f//\//_}.o")
   done
-  emar rcs "$PREFIX/lib/lib$name.a" "${objs[@]}"
+  rm -f "$SET/lib/lib$name.a"
+  emar rcs "$SET/lib/lib$name.a" "${objs[@]}"
 }
 
-mkdir -p "$PREFIX/lib" "$PREFIX/include"
+mkdir -p "$SET/lib" "$SET/include"
 
 zsrc=$(dir_of zlib)
 cc_lib z "$zsrc" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c \
   infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
-cp "$zsrc/zlib.h" "$zsrc/zconf.h" "$PREFIX/include/"
+cp "$zsrc/zlib.h" "$zsrc/zconf.h" "$SET/include/"
 
 cmake_lib "$(dir_of libpng1.6)" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-  -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include"
+  -DZLIB_LIBRARY="$SET/lib/libz.a" -DZLIB_INCLUDE_DIR="$SET/include"
 
 cmake_lib "$(dir_of freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
-  -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$PREFIX/lib/libz.a" \
-  -DZLIB_INCLUDE_DIR="$PREFIX/include"
+  -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$SET/lib/libz.a" \
+  -DZLIB_INCLUDE_DIR="$SET/include"
 
 cmake_lib "$(dir_of harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_GOBJECT=OFF \
   -DHB_HAVE_ICU=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF
@@ -187,7 +232,7 @@ cmake_lib "$(dir_of libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES
 usrc="$WORK/unibreak/src"
 cc_lib unibreak "$usrc" $(cd "$usrc" && ls *.c | grep -v -e '^filter_dup' -e '^test')
 cp "$usrc"/linebreak.h "$usrc"/linebreakdef.h "$usrc"/unibreakbase.h "$usrc"/unibreakdef.h \
-  "$usrc"/graphemebreak.h "$usrc"/wordbreak.h "$PREFIX/include/" 2>/dev/null || cp "$usrc"/*.h "$PREFIX/include/"
+  "$usrc"/graphemebreak.h "$usrc"/wordbreak.h "$SET/include/" 2>/dev/null || cp "$usrc"/*.h "$SET/include/"
 
 # What was built, for the site's licences list: each source's name, version and copyright file.
 {
@@ -196,14 +241,16 @@ cp "$usrc"/linebreak.h "$usrc"/linebreakdef.h "$usrc"/unibreakbase.h "$usrc"/uni
     echo "$(basename "$d")"
   done
   echo "libunibreak-$(basename "$tarball" | sed 's/^libunibreak_//; s/\.orig\.tar\..*//')"
-} >"$PREFIX/sources.txt"
-mkdir -p "$PREFIX/copyright"
+} >"$SET/sources.txt"
+mkdir -p "$SET/copyright"
 for src in "${SOURCES[@]}"; do
   d=$(dir_of "$src")
-  [ -f "$d/debian/copyright" ] && cp "$d/debian/copyright" "$PREFIX/copyright/$src"
+  [ -f "$d/debian/copyright" ] && cp "$d/debian/copyright" "$SET/copyright/$src"
 done
-cp "$WORK/unibreak/LICENCE" "$PREFIX/copyright/libunibreak" 2>/dev/null ||
-  cp "$WORK/unibreak/LICENSE" "$PREFIX/copyright/libunibreak" 2>/dev/null || true
+cp "$WORK/unibreak/LICENCE" "$SET/copyright/libunibreak" 2>/dev/null ||
+  cp "$WORK/unibreak/LICENSE" "$SET/copyright/libunibreak" 2>/dev/null || true
 
-echo "$KEY" >"$PREFIX/stamp"
-echo "web/deps: done ($(du -sh "$PREFIX/lib" | cut -f1) of libraries)" >&2
+echo "$KEY" >"$SET/stamp"
+rm -rf "$WORK"
+echo "web/deps: done ($(du -sh "$SET/lib" | cut -f1) of libraries)" >&2
+echo "$SET" >&9
