@@ -274,6 +274,32 @@ TEST_F(Network, APngPictureLoadsAndDraws) {
   EXPECT_TRUE(near_rgb(p.at(185, 150), 0, 0, 0));
 }
 
+// The house advert's first frame: a dim comes over a screen drawn plain, with an opaque picture
+// over it, and what lies beneath is kept as the dim is blended, the part the picture covers
+// (blended nowhere) included: when the picture then shrinks, that part shows the screen dimmed.
+TEST_F(Network, WhatAPictureOverANewDimCoversIsKeptForWhenItShrinks) {
+  const SpriteId pic = rt->sprites().add_picture("promo");
+  host.host->load_image(url("/pic.png"), pic);
+  ASSERT_EQ(await(AsyncKind::image_loaded).number("status"), 0);
+  auto frame = [&](double dim, double scale) {
+    DrawList list;
+    list.transform = ViewTransform{Rect{0, 0, 800, 600}, Rect{0, 0, 800, 600}, Size{800, 600}};
+    Canvas c(list, rt->sprites(), host.host->metrics());
+    c.rect(0, 0, 800, 600, make_colour(0, 255, 0), 1);
+    if (dim > 0) c.rect(0, 0, 800, 600, c_black, dim);
+    c.sprite(pic, 0, 400 - 20 * scale, 300 - 15 * scale, scale, scale, 0, c_white, 1);
+    host.host->present(list);
+    return host.host->pixels().value();
+  };
+  frame(0, 1);
+  const SurfacePixels large = frame(0.5, 8);  // 320 x 240 about the middle
+  EXPECT_TRUE(near_rgb(large.at(300, 250), 0, 0, 255));
+  EXPECT_TRUE(near_rgb(large.at(100, 100), 0, 128, 0, 2));
+  const SurfacePixels small = frame(0.5, 1);
+  EXPECT_TRUE(near_rgb(small.at(300, 250), 0, 128, 0, 2));
+  EXPECT_TRUE(near_rgb(small.at(400, 300), 0, 0, 255));
+}
+
 // A picture the frame shown does not draw changes nothing on the screen when it arrives: the
 // frames stay unchanged, not drawn whole again (a large one would cost a whole frame where
 // there are no threads).

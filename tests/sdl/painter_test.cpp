@@ -190,5 +190,75 @@ TEST(PainterStretch, AScaledCopyChangesThePixelsItCovers) {
   SDL_FreeSurface(before);
 }
 
+// A veil's fill that keeps what it covers (the first frame under the house advert's dimming):
+// the surface gets the same blend as the plain fill, and the kept surface the pixels as they
+// were wherever the fill reached, within the clip and the surface (rows whose width is no
+// multiple of the eight pixels blended at once included), and nothing elsewhere.
+TEST(PainterFill, AFillKeepingWhatItCoversBlendsAsTheFillAndKeepsThePixelsBefore) {
+  struct FillCase {
+    const char* what;
+    SDL_FRect dst;
+    SDL_Rect clip;
+    SDL_Color colour;
+  };
+  const SDL_Rect all{0, 0, surface_w, surface_h};
+  const FillCase cases[] = {
+      {"the whole surface", {0, 0, surface_w, surface_h}, all, {0, 0, 0, 204}},
+      {"an odd width and place", {13, 7, 61, 33}, all, {20, 200, 90, 14}},
+      {"cut by the clip", {0, 0, surface_w, surface_h}, {21, 30, 45, 19}, {255, 0, 0, 128}},
+      {"past the surface's edges", {-9, 100, 200, 50}, all, {0, 0, 255, 77}},
+  };
+  const SDL_Surface* const before = ground();
+  auto at = [](const SDL_Surface* s, int x, int y) {
+    return static_cast<const std::uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDL_Surface* keeping = ground();
+    SDL_Surface* plain = ground();
+    SDL_Surface* kept =
+        SDL_CreateRGBSurfaceWithFormat(0, surface_w, surface_h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* rk = SDL_CreateSoftwareRenderer(keeping);
+    SDL_Renderer* rp = SDL_CreateSoftwareRenderer(plain);
+    ASSERT_TRUE(rk && rp && kept);
+    {
+      sdl::TexMaker mk(rk, nullptr), mp(rp, nullptr);
+      mk.set_direct_target(keeping);
+      mp.set_direct_target(plain);
+      std::uint64_t scaled = 0;
+      sdl::Painter pk(mk, scaled), pp(mp, scaled);
+      pk.clip = pp.clip = c.clip;
+      pk.fill_keeping(c.dst, c.colour, kept);
+      pp.fill(c.dst, c.colour);
+    }
+    SDL_Rect reached;
+    SDL_Rect dst{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                 static_cast<int>(c.dst.h)};
+    ASSERT_TRUE(SDL_IntersectRect(&dst, &c.clip, &reached));
+    ASSERT_TRUE(SDL_IntersectRect(&reached, &all, &reached));
+    int wrong_blend = 0, wrong_kept = 0, changed_in = 0, changed_out = 0;
+    for (int y = 0; y < surface_h; ++y)
+      for (int x = 0; x < surface_w; ++x) {
+        const SDL_Point p{x, y};
+        const bool in = SDL_PointInRect(&p, &reached);
+        wrong_blend += at(keeping, x, y) != at(plain, x, y);
+        wrong_kept += at(kept, x, y) != (in ? at(before, x, y) : 0u);
+        (in ? changed_in : changed_out) += at(keeping, x, y) != at(before, x, y);
+      }
+    EXPECT_EQ(wrong_blend, 0);
+    EXPECT_EQ(wrong_kept, 0);
+    // The fill did blend where it reached (the ground's black corner stays black under black)
+    // and nowhere else.
+    EXPECT_GT(changed_in, reached.w * reached.h * 9 / 10);
+    EXPECT_EQ(changed_out, 0);
+    SDL_DestroyRenderer(rk);
+    SDL_DestroyRenderer(rp);
+    SDL_FreeSurface(keeping);
+    SDL_FreeSurface(plain);
+    SDL_FreeSurface(kept);
+  }
+  SDL_FreeSurface(const_cast<SDL_Surface*>(before));
+}
+
 }  // namespace
 }  // namespace heartfill::test

@@ -314,9 +314,19 @@ void DrawRenderer::draw_area(const SDL_Rect& area, bool whole, Ground ground, st
     const SDL_Color colour{static_cast<Uint8>(colour_red(v.colour)),
                            static_cast<Uint8>(colour_green(v.colour)),
                            static_cast<Uint8>(colour_blue(v.colour)), alpha_byte(v.alpha)};
-    for (const SDL_Rect& part : around(area, covered_within(area, from, to))) {
+    const SDL_Rect hole = covered_within(area, from, to);
+    if (keep_in_veil_ && hole.w > 0 && hole.h > 0) {
+      // Nothing is blended beneath the picture, but the layer there is kept all the same.
+      SDL_RenderFlush(renderer_);
+      copy_pixels(maker_.direct_target(), beneath_, hole);
+    }
+    for (const SDL_Rect& part : around(area, hole)) {
       painter_.clip = part;
-      painter_.fill(veil, colour, beneath_);
+      if (keep_in_veil_) {
+        painter_.fill_keeping(veil, colour, beneath_);
+      } else {
+        painter_.fill(veil, colour, beneath_);
+      }
     }
     painter_.clip = area;
   } else if (ground == Ground::black) {
@@ -403,12 +413,13 @@ bool DrawRenderer::update_beneath(std::size_t veil, bool whole, Ground ground,
   if (!beneath_) return false;
   if (!beneath_kept_ && !whole && target_plain_) {
     // The first frame under the veil finds its pixels ready: the target still shows the last
-    // frame, drawn without a veil, which is kept as it is and brought up to date below only
-    // where the layer differs from it.
-    SDL_RenderFlush(renderer_);
-    copy_pixels(target, beneath_, port);
+    // frame, drawn without a veil, which is brought up to date below only where the layer
+    // differs from it and then kept as the veil is blended over it (draw_area), one reading of
+    // each pixel for both. The veil is new, so the whole port is drawn over it.
     beneath_drawn_ = shown;
     beneath_kept_ = true;
+    keep_in_veil_ = true;
+    areas.add(PixelRect{port.x, port.y, port.w, port.h});
   }
   std::vector<DrawCmd> layer(drawn_.begin(), drawn_.begin() + static_cast<std::ptrdiff_t>(veil));
   const std::vector<PixelRect> changed =
@@ -421,9 +432,11 @@ bool DrawRenderer::update_beneath(std::size_t veil, bool whole, Ground ground,
     SDL_Rect area;
     if (!SDL_IntersectRect(&r, &port, &area)) continue;
     draw_area(area, whole, ground, 0, veil);
-    // What is queued reaches the target before its pixels are kept.
-    SDL_RenderFlush(renderer_);
-    copy_pixels(target, beneath_, area);
+    if (!keep_in_veil_) {
+      // What is queued reaches the target before its pixels are kept.
+      SDL_RenderFlush(renderer_);
+      copy_pixels(target, beneath_, area);
+    }
     areas.add(PixelRect{area.x, area.y, area.w, area.h});
   }
   return true;
@@ -505,6 +518,7 @@ void DrawRenderer::render(const DrawList& list, const std::vector<DrawCmd>& over
     }
     if (!whole) last_areas_.push_back(area);
   }
+  keep_in_veil_ = false;
   painter_.clip = port;
   SDL_RenderSetClipRect(renderer_, &port);
   // Under a veil what lies beneath it is drawn only where it changes, so its pictures are not

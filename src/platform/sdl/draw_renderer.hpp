@@ -191,9 +191,10 @@ class DrawRenderer {
   //   none     | no veil, a picture held: the pixels begin to be   |
   //            |   made (without threads: a band a frame)          | ahead
   //   ahead    | no veil, a picture held                           | ahead
-  //   ahead    | veil: waits for the pixels, keeps the target as   |
-  //            |   the layer where the last frame had no veil and  |
-  //            |   draws it where it changed; else draws it whole  | kept
+  //   ahead    | veil: waits for the pixels; where the last frame  |
+  //            |   had no veil, draws the layer where it changed   |
+  //            |   and keeps it as the veil is blended over it;    |
+  //            |   else draws it whole                             | kept
   //   waiting  | veil: waits for the pixels, draws the layer whole | kept
   //   waiting  | veil, no threads: the next band of the pixels is  |
   //            |   made; drawn plain while some remain             | waiting
@@ -207,6 +208,9 @@ class DrawRenderer {
   bool target_veiled_ = false;
   bool beneath_ahead_ = false;  // the pixels were begun ahead of any veiled frame
   bool target_plain_ = false;   // the last frame had no veil: the target shows drawn_ plain
+  // This frame keeps the layer in beneath_ as the veil is blended over it (the first frame
+  // under a veil whose target showed the frame before plain), not by a copy before.
+  bool keep_in_veil_ = false;
 };
 
 }  // namespace heartfill::sdl

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace heartfill::sdl {
 
@@ -35,6 +36,20 @@ SDL_FRect copy_rect(double left, double top, double dw, double dh, int tw, int t
 }
 
 void Painter::fill(const SDL_FRect& dst, SDL_Color c, const SDL_Surface* beneath) {
+  SDL_Surface* direct = maker_.direct_target();
+  const SDL_Surface* from =
+      direct && beneath && beneath->w == direct->w && beneath->h == direct->h ? beneath : direct;
+  blend_fill(dst, c, from, nullptr);
+}
+
+void Painter::fill_keeping(const SDL_FRect& dst, SDL_Color c, SDL_Surface* keep) {
+  SDL_Surface* direct = maker_.direct_target();
+  const bool fits = direct && keep && keep->w == direct->w && keep->h == direct->h;
+  blend_fill(dst, c, direct, fits ? keep : nullptr);
+}
+
+void Painter::blend_fill(const SDL_FRect& dst, SDL_Color c, const SDL_Surface* from,
+                         SDL_Surface* keep) {
   if (c.a == 0 || dst.w <= 0 || dst.h <= 0) return;
   SDL_Renderer* renderer = maker_.renderer();
   SDL_Surface* direct = maker_.direct_target();
@@ -78,28 +93,48 @@ void Painter::fill(const SDL_FRect& dst, SDL_Color c, const SDL_Surface* beneath
   auto blend = [&](u16x8 v) {
     return (((v & 0xFF) * inv + low_src) >> 8) | (((v >> 8) * inv + high_src) & 0xFF00);
   };
-  // Blended from the pixels beneath, where they are given, into the surface's.
-  const SDL_Surface* from =
-      beneath && beneath->w == direct->w && beneath->h == direct->h ? beneath : direct;
   const int width = area.w;
-  SDL_LockSurface(direct);
-  for (int y = area.y; y < area.y + area.h; ++y) {
-    std::uint8_t* q = static_cast<std::uint8_t*>(direct->pixels) +
-                      static_cast<std::ptrdiff_t>(y) * direct->pitch + 4 * area.x;
-    const std::uint8_t* p = static_cast<const std::uint8_t*>(from->pixels) +
-                            static_cast<std::ptrdiff_t>(y) * from->pitch + 4 * area.x;
-    int x = 0;
-    for (; x + 8 <= width; x += 8, q += 32, p += 32) {
-      u16x8 v0, v1;
-      std::memcpy(&v0, p, sizeof v0);
-      std::memcpy(&v1, p + 16, sizeof v1);
-      v0 = blend(v0);
-      v1 = blend(v1);
-      std::memcpy(q, &v0, sizeof v0);
-      std::memcpy(q + 16, &v1, sizeof v1);
+  auto row_of = [](const SDL_Surface* on, int x, int y) {
+    return static_cast<std::uint8_t*>(on->pixels) + static_cast<std::ptrdiff_t>(y) * on->pitch +
+           4 * x;
+  };
+  // The rows with and without a copy kept: the test stays out of the pixels' loop.
+  auto rows = [&](auto keeping) {
+    for (int y = area.y; y < area.y + area.h; ++y) {
+      std::uint8_t* q = row_of(direct, area.x, y);
+      const std::uint8_t* p = row_of(from, area.x, y);
+      std::uint8_t* kept = decltype(keeping)::value ? row_of(keep, area.x, y) : nullptr;
+      int x = 0;
+      for (; x + 8 <= width; x += 8, q += 32, p += 32) {
+        u16x8 v0, v1;
+        std::memcpy(&v0, p, sizeof v0);
+        std::memcpy(&v1, p + 16, sizeof v1);
+        if constexpr (decltype(keeping)::value) {
+          std::memcpy(kept, &v0, sizeof v0);
+          std::memcpy(kept + 16, &v1, sizeof v1);
+          kept += 32;
+        }
+        v0 = blend(v0);
+        v1 = blend(v1);
+        std::memcpy(q, &v0, sizeof v0);
+        std::memcpy(q + 16, &v1, sizeof v1);
+      }
+      for (; x < width; ++x, q += 4, p += 4) {
+        if constexpr (decltype(keeping)::value) {
+          std::memcpy(kept, p, 4);
+          kept += 4;
+        }
+        for (int k = 0; k < 4; ++k) q[k] = static_cast<std::uint8_t>((p[k] * ia + s[k]) >> 8);
+      }
     }
-    for (; x < width; ++x, q += 4, p += 4)
-      for (int k = 0; k < 4; ++k) q[k] = static_cast<std::uint8_t>((p[k] * ia + s[k]) >> 8);
+  };
+  SDL_LockSurface(direct);
+  if (keep) {
+    SDL_LockSurface(keep);
+    rows(std::true_type{});
+    SDL_UnlockSurface(keep);
+  } else {
+    rows(std::false_type{});
   }
   SDL_UnlockSurface(direct);
 }

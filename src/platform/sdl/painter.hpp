@@ -44,6 +44,10 @@ class Painter {
   // over those of `beneath` (a surface of its size) where they are given, as if they were
   // copied onto it first.
   void fill(const SDL_FRect& dst, SDL_Color colour, const SDL_Surface* beneath = nullptr);
+  // A blended fill on our surface's own pixels, each first written unblended to `keep` (a
+  // surface of its size), so that what lay beneath the fill is kept in the same pass that
+  // reads it. Where there is no such surface, or the fill is opaque, only fill(dst, colour).
+  void fill_keeping(const SDL_FRect& dst, SDL_Color colour, SDL_Surface* keep);
   // Copies src of the texture (all of it when null) to dst, clipped to the clip rectangle first.
   void copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst);
 
@@ -56,6 +60,10 @@ class Painter {
   // made for it and no fresh memory is taken a copy. False, drawing nothing, where that copy
   // would not lie on the surface whole (SDL then stretches through a picture of its own).
   bool stretch_from_pixels(const Tex& t, const SDL_Rect& part, const SDL_FRect& to);
+  // The blended fill's pixels: read from `from` (or the surface's own), blended into the
+  // surface's, and the pixels read written to `keep` where it is given.
+  void blend_fill(const SDL_FRect& dst, SDL_Color colour, const SDL_Surface* from,
+                  SDL_Surface* keep);
 
   TexMaker& maker_;
   std::uint64_t& scaled_copies_;
