@@ -9,8 +9,10 @@
 #include "platform/sdl/window_pixels.hpp"
 
 #include <emscripten.h>
+#include <wasm_simd128.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/surface_fit.hpp"
 
@@ -45,6 +47,25 @@ EM_JS(void, hf_put_area, (const unsigned char* rgba, int sw, int sh, int x, int 
 EM_JS(void, hf_note_area, (int x, int y, int w, int h), {
   if (Module.hfSurface) Module.hfSurface.areas.push([ x, y, w, h ]);
 });
+
+// `count` surface pixels (blue, green, red, alpha in memory) written to `out` in the canvas's
+// order, opaque. Four at a time as one byte shuffle: the compiler left the loop over rows and
+// columns scalar, 0.8-5.5 ms for a whole surface (a dimmed screen, 1.1 million pixels, in
+// headless chromium on a busy machine), against 0.3-1.3 this way.
+void to_canvas_order(const std::uint32_t* from, std::uint32_t* out, int count) {
+  const v128_t opaque = wasm_i32x4_splat(static_cast<std::int32_t>(0xff000000u));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const v128_t v = wasm_v128_load(from + i);
+    wasm_v128_store(out + i, wasm_v128_or(wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8,
+                                                             11, 14, 13, 12, 15),
+                                          opaque));
+  }
+  for (; i < count; ++i) {
+    const std::uint32_t v = from[i];
+    out[i] = 0xff000000u | (v & 0xff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+  }
+}
 
 // The most pixels reordered and put at once: an area is put in bands of rows within it, so that
 // the reordered copy stays small (a phone's whole surface is some 4 MB).
@@ -116,14 +137,10 @@ std::uint64_t WindowPixels::show(SDL_Window* window, SDL_Surface* surface,
       const int rows = std::min(band_rows, r.y + r.h - y);
       staging_.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(rows));
       std::uint32_t* out = staging_.data();
-      for (int row = 0; row < rows; ++row) {
-        const auto* from =
-            reinterpret_cast<const std::uint32_t*>(pixels + (y + row) * surface->pitch) + r.x;
-        for (int col = 0; col < r.w; ++col) {
-          const std::uint32_t v = from[col];
-          *out++ = 0xff000000u | (v & 0xff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
-        }
-      }
+      for (int row = 0; row < rows; ++row, out += r.w)
+        to_canvas_order(
+            reinterpret_cast<const std::uint32_t*>(pixels + (y + row) * surface->pitch) + r.x, out,
+            r.w);
       hf_put_area(reinterpret_cast<const unsigned char*>(staging_.data()), surface->w, surface->h,
                   r.x, y, r.w, rows);
     }
