@@ -24,17 +24,20 @@ struct Sample {
   int first = 0;
   int weight = 0;
 };
-void sample_positions(int n, int d, int bits, std::vector<Sample>& out) {
-  out.resize(static_cast<std::size_t>(d));
+// Only destination pixels `begin` to `end` (all of them by default) are placed, out[0] the first.
+void sample_positions(int n, int d, int bits, std::vector<Sample>& out, int begin = 0,
+                      int end = -1) {
+  if (end < 0) end = d;
+  out.resize(static_cast<std::size_t>(end - begin));
   const double step = static_cast<double>(n) / d;
   const int one = 1 << bits;
-  for (int i = 0; i < d; ++i) {
+  for (int i = begin; i < end; ++i) {
     const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, static_cast<double>(n - 1));
     int first = static_cast<int>(at);
     int weight = static_cast<int>(std::lround((at - first) * one));
     if (weight == one) ++first, weight = 0;
     if (first >= n - 1) first = n - 1, weight = 0;
-    out[static_cast<std::size_t>(i)] = Sample{first, weight};
+    out[static_cast<std::size_t>(i - begin)] = Sample{first, weight};
   }
 }
 
@@ -166,14 +169,10 @@ bool stretch_smooth_window(SDL_Surface* src, int w, int h, const SDL_Rect& windo
   if (!fits(f, src->w, src->h) || !fits(window, w, h) ||
       !fits(SDL_Rect{at.x, at.y, window.w, window.h}, dst->w, dst->h))
     return false;
-  // The whole picture's sample places, cut to the window: each pixel is the whole stretch's.
+  // The whole picture's sample places within the window: each pixel is the whole stretch's.
   std::vector<Sample> columns, rows;
-  sample_positions(f.w, w, across_bits, columns);
-  sample_positions(f.h, h, down_bits, rows);
-  columns.erase(columns.begin() + window.x + window.w, columns.end());
-  columns.erase(columns.begin(), columns.begin() + window.x);
-  rows.erase(rows.begin() + window.y + window.h, rows.end());
-  rows.erase(rows.begin(), rows.begin() + window.y);
+  sample_positions(f.w, w, across_bits, columns, window.x, window.x + window.w);
+  sample_positions(f.h, h, down_bits, rows, window.y, window.y + window.h);
   stretch_sampled(src, f, columns, rows, dst, at.x, at.y);
   return true;
 }
