@@ -47,7 +47,8 @@ constexpr double ahead_within_seconds = 0.004;
 // About what opening a font ahead of need takes (SdlFonts::open_ahead: 1-1.5 ms for the
 // Latin text fonts): a step begins one only with this much of ahead_within_seconds left.
 constexpr double font_opening_seconds = 0.0015;
-// Without threads of its own a frame rasters queued art until this much of it has passed.
+// Without threads of its own a frame rasters queued art (and encodes pictures) until this much
+// of it, from the step's beginning, has passed: a raster begun past it would be a frame too long.
 constexpr double rasters_within_seconds = 0.006;
 constexpr Size offscreen_display{720, 1280};
 constexpr const char* pref_org = "Heartfill";
@@ -140,6 +141,13 @@ struct SdlHost::Impl {
   std::vector<FontId> fonts_to_open = sdl::most_used_fonts();
   std::size_t fonts_opened = 0;
   Uint64 step_began = 0;  // when the step began (begin_frame), in performance counts
+  // What the step has taken so far: its app step, its drawing and what it made ahead. A frame's
+  // work beyond its drawing (rasters and pictures without threads, fonts opened ahead) is
+  // budgeted against this, so that a busy frame leaves it to a quieter one.
+  double step_seconds_so_far() const {
+    return static_cast<double>(SDL_GetPerformanceCounter() - step_began) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+  }
   std::unique_ptr<sdl::DrawRenderer> draw;
   // The art's rasters, made ahead on worker threads; kept across renderers.
   std::unique_ptr<sdl::ArtRasters> rasters;
@@ -692,9 +700,7 @@ void SdlHost::present(const DrawList& list) {
     // screen's first frame would open them): one a step, in a step with time to spare from its
     // beginning.
     if (first_screens && m.fonts_opened < m.fonts_to_open.size()) {
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - m.step_began) /
-                           static_cast<double>(SDL_GetPerformanceFrequency());
-      if (spent + font_opening_seconds <= ahead_within_seconds)
+      if (m.step_seconds_so_far() + font_opening_seconds <= ahead_within_seconds)
         m.fonts->open_ahead(m.fonts_to_open[m.fonts_opened++]);
     }
   }
@@ -712,14 +718,10 @@ void SdlHost::present(const DrawList& list) {
         m.fonts_warm = true;
       }
     } else {
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
-                           static_cast<double>(SDL_GetPerformanceFrequency());
-      m.rasters->make_within(rasters_within_seconds - spent);
+      m.rasters->make_within(rasters_within_seconds - m.step_seconds_so_far());
     }
     // Then the screenshots taken, within what the frame still has.
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
-                         static_cast<double>(SDL_GetPerformanceFrequency());
-    m.pictures->make_within(rasters_within_seconds - spent);
+    m.pictures->make_within(rasters_within_seconds - m.step_seconds_so_far());
     m.pictures_shared = true;
   }
 }
