@@ -7,14 +7,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
-#include <utility>
+#include <tuple>
 #include <vector>
 
-#include "platform/sdl/art_rasters.hpp"
 #include "platform/sdl/tex.hpp"
 
 namespace heartfill::test {
@@ -60,26 +57,6 @@ struct Case {
 };
 
 constexpr SDL_Color plain_look{255, 255, 255, 255};
-
-// The case's copy of tex with painter, onto its renderer's surface.
-void draw(sdl::Painter& painter, sdl::Tex& tex, SDL_Renderer* renderer, const Case& c) {
-  sdl::set_mods(tex, c.look.r, c.look.g, c.look.b, c.look.a,
-                c.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-  painter.clip = c.clip;
-  SDL_RenderSetClipRect(renderer, &c.clip);
-  painter.copy(tex, c.src.w > 0 ? &c.src : nullptr, c.dst);
-  SDL_RenderFlush(renderer);
-}
-
-// The rows where two surfaces of the ground's size differ.
-int rows_apart(const SDL_Surface* a, const SDL_Surface* b) {
-  int differing = 0;
-  for (int y = 0; y < surface_h; ++y)
-    differing +=
-        std::memcmp(static_cast<const Uint8*>(a->pixels) + y * a->pitch,
-                    static_cast<const Uint8*>(b->pixels) + y * b->pitch, 4 * surface_w) != 0;
-  return differing;
-}
 
 // Draws the case on two like surfaces, from the picture's pixels and through a texture of
 // them; the rows where the two differ.
@@ -154,12 +131,23 @@ int rows_differing(const Case& c) {
     SDL_FreeSurface(pic);
     EXPECT_NE(ta.pixels, nullptr);
     EXPECT_NE(tb.texture, nullptr);
-    draw(pa, ta, ra, c);
-    draw(pb, tb, rb, c);
+    for (auto [painter, tex, renderer] : {std::tuple{&pa, &ta, ra}, std::tuple{&pb, &tb, rb}}) {
+      sdl::set_mods(*tex, c.look.r, c.look.g, c.look.b, c.look.a,
+                    c.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+      painter->clip = c.clip;
+      SDL_RenderSetClipRect(renderer, &c.clip);
+      painter->copy(*tex, c.src.w > 0 ? &c.src : nullptr, c.dst);
+      SDL_RenderFlush(renderer);
+    }
     // The copies are counted alike, and none made a texture of the pixels.
     EXPECT_EQ(scaled_a, scaled_b);
     EXPECT_EQ(ta.texture, nullptr);
-    differing = rows_apart(from_pixels, through_texture);
+    differing = 0;
+    for (int y = 0; y < surface_h; ++y)
+      differing +=
+          std::memcmp(static_cast<Uint8*>(from_pixels->pixels) + y * from_pixels->pitch,
+                      static_cast<Uint8*>(through_texture->pixels) + y * through_texture->pitch,
+                      4 * surface_w) != 0;
     sdl::release(ta);
     sdl::release(tb);
   }
@@ -270,86 +258,6 @@ TEST(PainterFill, AFillKeepingWhatItCoversBlendsAsTheFillAndKeepsThePixelsBefore
     SDL_FreeSurface(kept);
   }
   SDL_FreeSurface(const_cast<SDL_Surface*>(before));
-}
-
-// Opaque art held as its small raster (stretched up where it is drawn) draws what the same art
-// held as its whole stretch draws, row for row: plain copies at its own size stretch only the
-// part they draw and keep holding the small raster; any other copy makes the whole first.
-TEST(SmallRaster, DrawsWhatItsWholeStretchDraws) {
-  constexpr int art_w = 150, art_h = 100;
-  struct SmallCase {
-    Case c;  // its picture opaque
-    bool stays_small;
-  };
-  const SDL_Rect all{0, 0, surface_w, surface_h};
-  const SmallCase cases[] = {
-      {{"whole, plain", {}, {3, 5, art_w, art_h}, all, plain_look, false, true}, true},
-      {{"a damaged area (the clip)",
-        {},
-        {3, 5, art_w, art_h},
-        {41, 27, 33, 19},
-        plain_look,
-        false,
-        true},
-       true},
-      {{"a part at its own size", {60, 30, 50, 40}, {20, 11, 50, 40}, all, plain_look, false, true},
-       true},
-      {{"past the surface's edges", {}, {-30, 50, art_w, art_h}, all, plain_look, false, true},
-       true},
-      {{"tinted", {}, {3, 5, art_w, art_h}, all, {100, 200, 255, 255}, false, true}, false},
-      {{"faded", {}, {3, 5, art_w, art_h}, all, {255, 255, 255, 120}, true, true}, false},
-      {{"stretched further", {}, {1.5f, 2, 157, 111}, all, plain_look, false, true}, false},
-  };
-
-  for (const auto& [c, stays_small] : cases) {
-    SCOPED_TRACE(c.what);
-    SDL_Surface* held_small = ground();
-    SDL_Surface* held_whole = ground();
-    SDL_Renderer* ra = SDL_CreateSoftwareRenderer(held_small);
-    SDL_Renderer* rb = SDL_CreateSoftwareRenderer(held_whole);
-    ASSERT_TRUE(ra && rb);
-    {
-      sdl::TexMaker ma(ra, nullptr), mb(rb, nullptr);
-      ma.set_direct_target(held_small);
-      mb.set_direct_target(held_whole);
-      std::uint64_t scaled_a = 0, scaled_b = 0;
-      sdl::Painter pa(ma, scaled_a), pb(mb, scaled_b);
-      SDL_Surface* raster = picture(true);
-      sdl::Raster r;
-      r.surface = SDL_DuplicateSurface(raster);
-      r.w = art_w;
-      r.h = art_h;
-      r.stretched_up = true;
-      sdl::Tex ta = ma.adopt(std::move(r), std::nullopt);
-      sdl::Tex tb = mb.adopt(sdl::stretched_up(raster, art_w, art_h));
-      SDL_FreeSurface(raster);
-      ASSERT_NE(ta.small, nullptr);
-      EXPECT_EQ(ta.pixels, nullptr);
-      EXPECT_TRUE(ta.opaque);
-      EXPECT_EQ(ta.w, art_w);
-      draw(pa, ta, ra, c);
-      draw(pb, tb, rb, c);
-      EXPECT_EQ(ta.small != nullptr, stays_small);
-      EXPECT_EQ(ta.pixels != nullptr, !stays_small);
-      EXPECT_EQ(rows_apart(held_small, held_whole), 0);
-      // The copy drew: the ground amid what it covers within the clip is covered.
-      SDL_Surface* before = ground();
-      const float x0 = std::max(c.dst.x, static_cast<float>(c.clip.x));
-      const float x1 = std::min(c.dst.x + c.dst.w, static_cast<float>(c.clip.x + c.clip.w));
-      const float y0 = std::max(c.dst.y, static_cast<float>(c.clip.y));
-      const float y1 = std::min(c.dst.y + c.dst.h, static_cast<float>(c.clip.y + c.clip.h));
-      const int mx = static_cast<int>((x0 + x1) / 2), my = static_cast<int>((y0 + y1) / 2);
-      EXPECT_NE(static_cast<std::uint32_t*>(held_small->pixels)[my * (held_small->pitch / 4) + mx],
-                static_cast<std::uint32_t*>(before->pixels)[my * (before->pitch / 4) + mx]);
-      SDL_FreeSurface(before);
-      sdl::release(ta);
-      sdl::release(tb);
-    }
-    SDL_DestroyRenderer(ra);
-    SDL_DestroyRenderer(rb);
-    SDL_FreeSurface(held_small);
-    SDL_FreeSurface(held_whole);
-  }
 }
 
 }  // namespace

@@ -62,23 +62,6 @@ int worst_against_exact(const SDL_Surface* src, const SDL_Rect& from, const SDL_
   return worst;
 }
 
-// A w x h surface all of the mark colour, to tell what a stretch wrote.
-constexpr Uint32 mark = 0x12345678u;
-SDL_Surface* marked(int w, int h) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_FillRect(s, nullptr, mark);
-  return s;
-}
-
-// How many pixels of s are not `colour`.
-int pixels_not(const SDL_Surface* s, Uint32 colour) {
-  int count = 0;
-  for (int y = 0; y < s->h; ++y)
-    for (int x = 0; x < s->w; ++x)
-      count += static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] != colour;
-  return count;
-}
-
 TEST(SmoothStretch, EveryByteIsWithinALevelOfTheExactMix) {
   struct Case {
     const char* what;
@@ -131,86 +114,19 @@ TEST(SmoothStretch, TheSourceCornersReachTheDestinationCorners) {
 
 TEST(SmoothStretch, OnlyTheDestinationRectangleIsWritten) {
   SDL_Surface* src = random_pixels(8, 8, 3);
-  SDL_Surface* dst = marked(40, 30);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(dst, nullptr, 0x12345678u);
   const SDL_Rect onto{6, 5, 21, 17};
   ASSERT_TRUE(sdl::stretch_smooth(src, nullptr, dst, &onto));
   int outside_changed = 0;
   for (int y = 0; y < dst->h; ++y)
     for (int x = 0; x < dst->w; ++x) {
       const bool inside = x >= onto.x && x < onto.x + onto.w && y >= onto.y && y < onto.y + onto.h;
-      if (!inside && static_cast<const Uint32*>(dst->pixels)[y * (dst->pitch / 4) + x] != mark)
+      if (!inside &&
+          static_cast<const Uint32*>(dst->pixels)[y * (dst->pitch / 4) + x] != 0x12345678u)
         ++outside_changed;
     }
   EXPECT_EQ(outside_changed, 0);
-  SDL_FreeSurface(dst);
-  SDL_FreeSurface(src);
-}
-
-// A window of the stretch drawn on its own is that part of the whole stretch to the bit, at
-// the window's place on another surface, whatever the window: corners, edges, a single pixel,
-// the whole, on uneven factors where the sample places do not repeat.
-TEST(SmoothStretch, AWindowIsThatPartOfTheWholeStretch) {
-  struct Case {
-    const char* what;
-    int sw, sh, w, h;
-    SDL_Rect window;
-  };
-  const Case cases[] = {
-      {"a backdrop's raster, an inner band", 25, 45, 200, 360, {13, 101, 150, 77}},
-      {"the top left corner", 13, 7, 97, 53, {0, 0, 9, 5}},
-      {"the bottom right corner", 13, 7, 97, 53, {90, 47, 7, 6}},
-      {"one pixel", 9, 9, 61, 43, {30, 21, 1, 1}},
-      {"the whole", 7, 5, 61, 43, {0, 0, 61, 43}},
-      {"squashed across", 40, 60, 35, 130, {3, 17, 30, 60}},
-  };
-  unsigned seed = 21;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SDL_Surface* src = random_pixels(c.sw, c.sh, seed++);
-    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* part = marked(c.window.w + 5, c.window.h + 3);
-    ASSERT_TRUE(sdl::stretch_smooth(src, nullptr, whole, nullptr));
-    ASSERT_TRUE(sdl::stretch_smooth_window(src, c.w, c.h, c.window, part, SDL_Point{4, 2}));
-    int differing = 0, outside_changed = 0;
-    for (int y = 0; y < part->h; ++y)
-      for (int x = 0; x < part->w; ++x) {
-        const Uint32 got = static_cast<const Uint32*>(part->pixels)[y * (part->pitch / 4) + x];
-        const int wx = x - 4, wy = y - 2;
-        if (wx < 0 || wy < 0 || wx >= c.window.w || wy >= c.window.h) {
-          outside_changed += got != mark;
-          continue;
-        }
-        const int ax = c.window.x + wx, ay = c.window.y + wy;
-        differing += got != static_cast<const Uint32*>(whole->pixels)[ay * (whole->pitch / 4) + ax];
-      }
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(outside_changed, 0);
-    SDL_FreeSurface(part);
-    SDL_FreeSurface(whole);
-    SDL_FreeSurface(src);
-  }
-}
-
-// A window past the stretched size, or placed past the destination, is refused untouched.
-TEST(SmoothStretch, AWindowPastTheStretchOrTheDestinationIsRefused) {
-  SDL_Surface* src = random_pixels(8, 8, 9);
-  SDL_Surface* dst = marked(16, 16);
-  struct Case {
-    const char* what;
-    SDL_Rect window;
-    SDL_Point at;
-  };
-  const Case cases[] = {
-      {"past the stretch's right edge", {30, 0, 11, 4}, {0, 0}},
-      {"above the stretch", {0, -1, 4, 4}, {0, 0}},
-      {"placed past the destination", {0, 0, 8, 8}, {9, 9}},
-      {"empty", {0, 0, 0, 4}, {0, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_FALSE(sdl::stretch_smooth_window(src, 40, 40, c.window, dst, c.at));
-  }
-  EXPECT_EQ(pixels_not(dst, mark), 0);
   SDL_FreeSurface(dst);
   SDL_FreeSurface(src);
 }
@@ -219,7 +135,8 @@ TEST(SmoothStretch, WhatItCannotStretchItRefusesLeavingTheDestination) {
   SDL_Surface* argb = random_pixels(8, 8, 5);
   SDL_Surface* abgr = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ABGR8888);
   SDL_Surface* rgb24 = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 24, SDL_PIXELFORMAT_RGB24);
-  SDL_Surface* dst = marked(16, 16);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(dst, nullptr, 0x12345678u);
   const SDL_Rect past_src{4, 4, 5, 4}, past_dst{10, 0, 7, 16}, empty{0, 0, 0, 5};
   struct Case {
     const char* what;
@@ -239,7 +156,10 @@ TEST(SmoothStretch, WhatItCannotStretchItRefusesLeavingTheDestination) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(sdl::stretch_smooth(c.src, c.from, c.to, c.onto));
   }
-  EXPECT_EQ(pixels_not(dst, mark), 0);
+  int changed = 0;
+  for (int i = 0; i < 16 * 16; ++i)
+    changed += static_cast<const Uint32*>(dst->pixels)[i] != 0x12345678u;
+  EXPECT_EQ(changed, 0);
   SDL_FreeSurface(dst);
   SDL_FreeSurface(rgb24);
   SDL_FreeSurface(abgr);

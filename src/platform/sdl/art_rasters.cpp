@@ -289,17 +289,8 @@ std::optional<std::vector<ShownBlock>> raster_shown(const std::string& bytes, in
   return parts;
 }
 
-SDL_Surface* stretched_up(SDL_Surface* small, int w, int h) {
-  SDL_Surface* s = unwritten_surface(w, h);
-  if (s && !stretch_smooth(small, nullptr, s, nullptr)) {
-    SDL_FreeSurface(s);
-    s = nullptr;
-  }
-  return s;
-}
-
 SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int w, int h,
-                          std::string& error, PixelLook* look, bool may_stay_small) {
+                          std::string& error, PixelLook* look) {
   if (info.sparse && info.raster_share >= 1) {
     if (std::optional<std::vector<ShownBlock>> parts = raster_shown(bytes, w, h)) {
       SDL_Surface* whole = join_blocks(*parts, w, h);
@@ -365,12 +356,11 @@ SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int 
   // small raster shows is what the large one does, learned without a look at all its pixels.
   const bool up = w >= raw->w && h >= raw->h;
   const PixelLook small = up ? look_of(raw) : PixelLook{};
-  if (small.opaque && may_stay_small) {
-    // The stretch's corners are the raster's, so its first pixel is the raster's too.
-    if (look) *look = small;
-    return raw;
+  SDL_Surface* s = unwritten_surface(w, h);
+  if (s && !stretch_smooth(raw, nullptr, s, nullptr)) {
+    SDL_FreeSurface(s);
+    s = nullptr;
   }
-  SDL_Surface* s = stretched_up(raw, w, h);
   SDL_FreeSurface(raw);
   if (!s) {
     error = "cannot stretch the raster";
@@ -619,9 +609,7 @@ void ArtRasters::run(Job& job) {
     if (blocks) look = PixelLook{};
   }
   if (!blocks) {
-    // Where the renderer draws from pixels, opaque art stretched up stays its small raster,
-    // stretched where it is drawn (Tex::small); a labelled frame is drawn on whole.
-    s = raster_frame(*job.bytes, job.info, job.w, job.h, error, &look, cut);
+    s = raster_frame(*job.bytes, job.info, job.w, job.h, error, &look);
     if (s && cut && !look.opaque) blocks = shown_blocks(s);
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -772,7 +760,6 @@ Raster ArtRasters::take(const SpriteInfo& info, int frame, int w, int h) {
   job.uses = std::max(job.uses - 1, 0);
   r.surface = job.uses > 0 || shared ? SDL_DuplicateSurface(job.result) : job.result;
   if (job.uses <= 0 && !shared) job.result = nullptr;
-  r.stretched_up = r.surface && (r.surface->w != w || r.surface->h != h);
   return r;
 }
 

@@ -46,14 +46,8 @@ PixelLook look_of(SDL_Surface* s);
 // when it is mostly clear (raster=sparse; the parts put together). nullptr (with the reason
 // in `error`) when it cannot be made; `look`, when given, receives what it shows. Safe on any
 // thread.
-// With `may_stay_small`, opaque art stretched up comes as its small raster instead (its size then
-// not w x h; `look` is the stretch's), for a renderer that stretches it where it is drawn.
 SDL_Surface* raster_frame(const std::string& bytes, const SpriteInfo& info, int w, int h,
-                          std::string& error, PixelLook* look = nullptr,
-                          bool may_stay_small = false);
-// `small` stretched up to w x h (stretch_smooth) on fresh pages; nullptr without memory. Safe on
-// any thread; `small` is unchanged.
-SDL_Surface* stretched_up(SDL_Surface* small, int w, int h);
+                          std::string& error, PixelLook* look = nullptr);
 
 // A block of a picture that shows anything: where it lies in the picture and its pixels
 // (ARGB8888, owned by whoever holds the block).
@@ -86,9 +80,6 @@ struct Raster {
   std::vector<ShownBlock> blocks;
   int w = 0, h = 0;
   PixelLook look;
-  // `surface` is an opaque raster smaller than w x h, the picture being it stretched up to w x h
-  // (stretched_up); only for a pool that hands over blocks (a renderer that draws from pixels).
-  bool stretched_up = false;
   bool ok() const { return surface || !blocks.empty(); }
 };
 
@@ -105,8 +96,7 @@ class ArtRasters {
   // A rendering surface of w x h was made: the art drawn over it is queued at that size, first.
   void prepare_surface(int w, int h);
   // Whether a mostly clear raster of one frame's use may be handed over as its shown blocks
-  // (cut on the worker), and opaque art stretched up as its small raster (Raster::stretched_up),
-  // for a renderer that draws from pixels; off by default.
+  // (cut on the worker), for a renderer that draws from pixels; off by default.
   void hand_over_blocks(bool yes) { blocks_ = yes; }
   // Art over the whole surface is rastered ahead for surfaces up to this many pixels a side:
   // a texture's (max_texture_side) until told that the renderer keeps larger pictures.

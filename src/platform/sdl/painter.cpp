@@ -5,8 +5,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/sdl/smooth_stretch.hpp"
-
 namespace heartfill::sdl {
 
 double whole(double v) {
@@ -152,27 +150,13 @@ void Painter::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
   if (r <= l || b <= tp || dst.w <= 0 || dst.h <= 0 || from.w <= 0 || from.h <= 0) return;
   const bool own_size = dst.w == from.w && dst.h == from.h;
   if (!own_size) ++scaled_copies_;
-  if (own_size && (t.pixels || t.small || !t.tiles.empty()) && dst.x == std::floor(dst.x) &&
+  if (own_size && (t.pixels || !t.tiles.empty()) && dst.x == std::floor(dst.x) &&
       dst.y == std::floor(dst.y)) {
     // Blitted as the software renderer copies a texture at its own size, straight from the
     // pixels (or each block of them that shows anything): what is queued is drawn first, and
     // the blits keep to the clip rectangle.
     SDL_RenderFlush(renderer);
     SDL_SetClipRect(direct, &clip);
-    if (!t.pixels && t.small) {
-      // Held as its small raster: a plain copy is the part of the stretch on the clip, stretched
-      // there; anything else is drawn from the whole stretch, made now.
-      const bool plain =
-          t.blend == SDL_BLENDMODE_NONE && t.mod_a == 255 && (t.mod_r & t.mod_g & t.mod_b) == 255;
-      const SDL_Rect on{static_cast<int>(dst.x), static_cast<int>(dst.y), from.w, from.h};
-      SDL_Rect cut;
-      if (!SDL_IntersectRect(&on, &direct->clip_rect, &cut)) return;
-      const SDL_Rect window{from.x + cut.x - on.x, from.y + cut.y - on.y, cut.w, cut.h};
-      if (plain &&
-          stretch_smooth_window(t.small, t.w, t.h, window, direct, SDL_Point{cut.x, cut.y}))
-        return;
-      if (!whole_pixels(t)) return;
-    }
     auto blit = [&](SDL_Surface* pixels, SDL_Rect part, int x, int y) {
       SDL_SetSurfaceColorMod(pixels, t.mod_r, t.mod_g, t.mod_b);
       SDL_SetSurfaceAlphaMod(pixels, t.mod_a);
@@ -196,8 +180,6 @@ void Painter::copy(Tex& t, const SDL_Rect* src, const SDL_FRect& dst) {
     }
     return;
   }
-  // Stretched or cut by SDL or stretch_from_pixels, as held whole.
-  if (t.small && !whole_pixels(t)) return;
   if (l == dst.x && tp == dst.y && r == dst.x + dst.w && b == dst.y + dst.h) {
     if (stretch_from_pixels(t, from, dst)) return;
     if (SDL_Texture* texture = maker_.texture_of(t))

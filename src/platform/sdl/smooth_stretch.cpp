@@ -24,20 +24,17 @@ struct Sample {
   int first = 0;
   int weight = 0;
 };
-// Only destination pixels `begin` to `end` (all of them by default) are placed, out[0] the first.
-void sample_positions(int n, int d, int bits, std::vector<Sample>& out, int begin = 0,
-                      int end = -1) {
-  if (end < 0) end = d;
-  out.resize(static_cast<std::size_t>(end - begin));
+void sample_positions(int n, int d, int bits, std::vector<Sample>& out) {
+  out.resize(static_cast<std::size_t>(d));
   const double step = static_cast<double>(n) / d;
   const int one = 1 << bits;
-  for (int i = begin; i < end; ++i) {
+  for (int i = 0; i < d; ++i) {
     const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, static_cast<double>(n - 1));
     int first = static_cast<int>(at);
     int weight = static_cast<int>(std::lround((at - first) * one));
     if (weight == one) ++first, weight = 0;
     if (first >= n - 1) first = n - 1, weight = 0;
-    out[static_cast<std::size_t>(i - begin)] = Sample{first, weight};
+    out[static_cast<std::size_t>(i)] = Sample{first, weight};
   }
 }
 
@@ -93,13 +90,20 @@ void round_down(const std::uint16_t* __restrict row, std::size_t count,
 
 }  // namespace
 
-namespace {
-
-// The stretch itself: `f` of src, sampled at `columns` and `rows` (the destination pixels'
-// places among f's), written to the columns.size() x rows.size() rectangle at (ox, oy) of dst.
-void stretch_sampled(SDL_Surface* src, const SDL_Rect& f, const std::vector<Sample>& columns,
-                     const std::vector<Sample>& rows, SDL_Surface* dst, int ox, int oy) {
-  const std::size_t values = 4 * columns.size();
+bool stretch_smooth(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst,
+                    const SDL_Rect* onto) {
+  if (!src || !dst || src->format->BytesPerPixel != 4 || src->format->format != dst->format->format)
+    return false;
+  const SDL_Rect f = from ? *from : SDL_Rect{0, 0, src->w, src->h};
+  const SDL_Rect o = onto ? *onto : SDL_Rect{0, 0, dst->w, dst->h};
+  auto fits = [](const SDL_Rect& r, const SDL_Surface* s) {
+    return r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= s->w && r.y + r.h <= s->h;
+  };
+  if (!fits(f, src) || !fits(o, dst)) return false;
+  std::vector<Sample> columns, rows;
+  sample_positions(f.w, o.w, across_bits, columns);
+  sample_positions(f.h, o.h, down_bits, rows);
+  const std::size_t values = 4 * static_cast<std::size_t>(o.w);
   // Two widened source rows, the upper and lower neighbours of the current destination row; a
   // row already widened is kept while the next destination rows still need it.
   std::vector<std::uint16_t> widened(2 * values);
@@ -121,10 +125,9 @@ void stretch_sampled(SDL_Surface* src, const SDL_Rect& f, const std::vector<Samp
     return widened.data() + static_cast<std::size_t>(s) * values;
   };
   constexpr int one = 1 << down_bits;
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    const Sample& s = rows[y];
-    std::uint8_t* out = dst_pixels + (oy + static_cast<std::ptrdiff_t>(y)) * dst->pitch +
-                        4 * static_cast<std::ptrdiff_t>(ox);
+  for (int y = 0; y < o.h; ++y) {
+    const Sample& s = rows[static_cast<std::size_t>(y)];
+    std::uint8_t* out = dst_pixels + static_cast<std::ptrdiff_t>(o.y + y) * dst->pitch + 4 * o.x;
     const std::uint16_t* upper = widened_row(s.first, -1);
     if (s.weight == 0) {
       round_down(upper, values, out);
@@ -136,44 +139,6 @@ void stretch_sampled(SDL_Surface* src, const SDL_Rect& f, const std::vector<Samp
   }
   if (dst != src && SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
   if (SDL_MUSTLOCK(src)) SDL_UnlockSurface(src);
-}
-
-bool fits(const SDL_Rect& r, int w, int h) {
-  return r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h;
-}
-
-bool same_32_bit_format(const SDL_Surface* src, const SDL_Surface* dst) {
-  return src && dst && src->format->BytesPerPixel == 4 &&
-         src->format->format == dst->format->format;
-}
-
-}  // namespace
-
-bool stretch_smooth(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst,
-                    const SDL_Rect* onto) {
-  if (!same_32_bit_format(src, dst)) return false;
-  const SDL_Rect f = from ? *from : SDL_Rect{0, 0, src->w, src->h};
-  const SDL_Rect o = onto ? *onto : SDL_Rect{0, 0, dst->w, dst->h};
-  if (!fits(f, src->w, src->h) || !fits(o, dst->w, dst->h)) return false;
-  std::vector<Sample> columns, rows;
-  sample_positions(f.w, o.w, across_bits, columns);
-  sample_positions(f.h, o.h, down_bits, rows);
-  stretch_sampled(src, f, columns, rows, dst, o.x, o.y);
-  return true;
-}
-
-bool stretch_smooth_window(SDL_Surface* src, int w, int h, const SDL_Rect& window, SDL_Surface* dst,
-                           SDL_Point at) {
-  if (!same_32_bit_format(src, dst) || w <= 0 || h <= 0) return false;
-  const SDL_Rect f{0, 0, src->w, src->h};
-  if (!fits(f, src->w, src->h) || !fits(window, w, h) ||
-      !fits(SDL_Rect{at.x, at.y, window.w, window.h}, dst->w, dst->h))
-    return false;
-  // The whole picture's sample places within the window: each pixel is the whole stretch's.
-  std::vector<Sample> columns, rows;
-  sample_positions(f.w, w, across_bits, columns, window.x, window.x + window.w);
-  sample_positions(f.h, h, down_bits, rows, window.y, window.y + window.h);
-  stretch_sampled(src, f, columns, rows, dst, at.x, at.y);
   return true;
 }
 

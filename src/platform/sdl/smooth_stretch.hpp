@@ -25,12 +25,4 @@ namespace heartfill::sdl {
 // rectangle is empty or reaches past its surface. Safe on any thread for surfaces of its own.
 bool stretch_smooth(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, const SDL_Rect* onto);
 
-// The part `window` of src stretched whole to w x h, written at `at` of dst: the same pixels as
-// that part of a w x h surface stretch_smooth filled, without the w x h surface. So a picture
-// held as its small raster draws any part of its stretched size where it is drawn. False, with
-// dst left as it was, as stretch_smooth refuses, or when `window` reaches past w x h or its
-// place past dst.
-bool stretch_smooth_window(SDL_Surface* src, int w, int h, const SDL_Rect& window, SDL_Surface* dst,
-                           SDL_Point at);
-
 }  // namespace heartfill::sdl

@@ -48,22 +48,9 @@ void set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_BlendMode blend) {
 void release(Tex& t) {
   if (t.texture) SDL_DestroyTexture(t.texture);
   if (t.pixels) SDL_FreeSurface(t.pixels);
-  if (t.small) SDL_FreeSurface(t.small);
   free_blocks(t.tiles);
   t.texture = nullptr;
   t.pixels = nullptr;
-  t.small = nullptr;
-}
-
-bool whole_pixels(Tex& t) {
-  if (t.pixels) return true;
-  if (!t.small) return false;
-  SDL_Surface* whole = stretched_up(t.small, t.w, t.h);
-  if (!whole) return false;
-  SDL_FreeSurface(t.small);
-  t.small = nullptr;
-  t.pixels = whole;
-  return true;
 }
 
 Tex mirrored(const Tex& t, bool horizontal, bool vertical) {
@@ -129,20 +116,6 @@ Tex TexMaker::adopt(SDL_Surface* s, const std::optional<PixelLook>& look) {
 }
 
 Tex TexMaker::adopt(Raster r, const std::optional<PixelLook>& look) {
-  if (r.surface && r.stretched_up) {
-    if (!direct_) {
-      // Only a texture can be drawn: of the stretched pixels.
-      SDL_Surface* whole = stretched_up(r.surface, r.w, r.h);
-      SDL_FreeSurface(r.surface);
-      return whole ? adopt(whole, look) : Tex{};
-    }
-    Tex t = adopt(r.surface, look);
-    t.small = t.pixels;
-    t.pixels = nullptr;
-    t.w = r.w;
-    t.h = r.h;
-    return t;
-  }
   if (r.surface) return adopt(r.surface, look);
   Tex t;
   if (r.blocks.empty()) return t;
@@ -160,13 +133,10 @@ void TexMaker::keep_as_drawn(Tex& t) {
   texture_of(t);
   SDL_FreeSurface(t.pixels);
   t.pixels = nullptr;
-  SDL_FreeSurface(t.small);
-  t.small = nullptr;
   free_blocks(t.tiles);
 }
 
 SDL_Texture* TexMaker::texture_of(Tex& t) {
-  if (!t.texture && t.small) whole_pixels(t);
   if (!t.texture && !t.tiles.empty()) {
     // A texture for a scaled or turned copy: the blocks put together again, the rest clear.
     if (SDL_Surface* whole = join_blocks(t.tiles, t.w, t.h)) {

@@ -27,13 +27,9 @@ struct Tex {
   SDL_Texture* texture = nullptr;
   SDL_Surface* pixels = nullptr;  // ARGB8888, owned
   std::vector<ShownBlock> tiles;  // instead of pixels: the blocks that show anything, owned
-  // Instead of pixels: the opaque raster they are stretched up from (stretch_smooth), owned. A
-  // plain copy at its own size stretches only the part drawn (Painter); any other use makes the
-  // pixels first (whole_pixels).
-  SDL_Surface* small = nullptr;
   Uint8 mod_r = 255, mod_g = 255, mod_b = 255, mod_a = 255;
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  bool ok() const { return texture || pixels || small || !tiles.empty(); }
+  bool ok() const { return texture || pixels || !tiles.empty(); }
   int w = 0, h = 0;
   bool opaque = false;
   bool solid = false;  // every pixel the same opaque colour
@@ -44,17 +40,13 @@ struct Tex {
   std::uint64_t bytes() const { return 4ull * static_cast<std::uint64_t>(w) * h; }
   // What it holds: its pixels (or blocks, counted whole) and its texture, each a copy.
   std::uint64_t held_bytes() const {
-    const std::uint64_t raster = small ? 4ull * static_cast<std::uint64_t>(small->w) * small->h : 0;
-    return raster + bytes() * ((pixels || !tiles.empty() ? 1u : 0u) + (texture ? 1u : 0u));
+    return bytes() * ((pixels || !tiles.empty() ? 1u : 0u) + (texture ? 1u : 0u));
   }
 };
 
 void set_mods(Tex& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a, SDL_BlendMode blend);
-// t's pixels stretched up from its small raster where it holds one (the raster then let go of);
-// false when it holds neither, or when memory runs out (t unchanged).
-bool whole_pixels(Tex& t);
 // A picture held as pixels (or its shown blocks) mirrored, what it shows unchanged; not ok()
-// for one held as a texture or a small raster alone, or when memory runs out.
+// for one held as a texture alone, or when memory runs out.
 Tex mirrored(const Tex& t, bool horizontal, bool vertical);
 // Frees what t holds; t is then not ok().
 void release(Tex& t);

@@ -222,13 +222,8 @@ const SDL_Surface* TurnedArt::source(std::uint64_t key, const Tex& upright, cons
     kept = SDL_DuplicateSurface(upright.pixels);
   } else if (!kept) {
     Raster r = raster();
-    if (r.surface && r.stretched_up) {
-      kept = stretched_up(r.surface, r.w, r.h);
-      SDL_FreeSurface(r.surface);
-    } else {
-      kept = r.surface ? r.surface : join_blocks(r.blocks, r.w, r.h);
-      if (!r.surface) free_blocks(r.blocks);
-    }
+    kept = r.surface ? r.surface : join_blocks(r.blocks, r.w, r.h);
+    if (!r.surface) free_blocks(r.blocks);
   }
   return kept;
 }
