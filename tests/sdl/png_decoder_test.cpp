@@ -192,5 +192,11 @@ TEST(PngDecoder, APictureCutShortFailsWhereTheCutIs) {
   EXPECT_EQ(none.take_surface(), nullptr);
 }
 
+// The warm-up before a first download writes an 8-bit RGB picture (a download's kind) and reads
+// it back through the band reader: it says so only when every pixel came back.
+TEST(PngDecoder, TheWarmUpReadsBackThePictureItWrites) {
+  EXPECT_TRUE(sdl::warm_up_png_reading());
+}
+
 }  // namespace
 }  // namespace heartfill::test

@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstring>
+#include <string>
 
 namespace heartfill::sdl {
 
@@ -187,6 +189,42 @@ bool PngDecoder::decode(int rows) {
     release();
   }
   return finished();
+}
+
+bool warm_up_png_reading() {
+  constexpr int side = 16;
+  std::array<unsigned char, side * side * 3> rgb{};
+  auto channel = [](int x, int y, int c) {
+    return static_cast<unsigned char>((x * 16 + y * 5 + c * 40) & 0xff);
+  };
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      for (int c = 0; c < 3; ++c)
+        rgb[static_cast<std::size_t>((y * side + x) * 3 + c)] = channel(x, y, c);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = side;
+  image.height = side;
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return false;
+  std::string png(size, '\0');
+  if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr))
+    return false;
+  png.resize(size);
+  PngDecoder reader(png);
+  reader.decode(side);
+  SDL_Surface* s = reader.take_surface();
+  bool same = s && s->w == side && s->h == side;
+  for (int y = 0; same && y < side; ++y)
+    for (int x = 0; same && x < side; ++x) {
+      const Uint32 p = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+      const Uint32 want = 0xff000000u | static_cast<Uint32>(channel(x, y, 0)) << 16 |
+                          static_cast<Uint32>(channel(x, y, 1)) << 8 | channel(x, y, 2);
+      same = p == want;
+    }
+  SDL_FreeSurface(s);
+  return same;
 }
 
 }  // namespace heartfill::sdl

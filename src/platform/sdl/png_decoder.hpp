@@ -22,6 +22,12 @@ struct SDL_Surface;
 
 namespace heartfill::sdl {
 
+// Writes a small picture of the kind a download is (8-bit RGB, filtered rows) and reads it
+// back with PngDecoder, once, so that the code a first download runs is ready before it comes:
+// a browser compiles each function of the program on its first call, which put 4-12 ms on the
+// frame a first picture began decoding in. True when it read back the pixels it wrote.
+bool warm_up_png_reading();
+
 class PngDecoder {
  public:
   // `png`'s bytes are the caller's and must outlive the decoder.

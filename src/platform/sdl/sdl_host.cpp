@@ -27,6 +27,7 @@
 #include "platform/sdl/network_delivery.hpp"
 #include "platform/sdl/picture_decoder.hpp"
 #include "platform/sdl/picture_writer.hpp"
+#include "platform/sdl/png_decoder.hpp"
 #include "platform/sdl/png_header.hpp"
 #include "platform/sdl/sdl_fonts.hpp"
 #include "platform/sdl/sdl_input.hpp"
@@ -135,6 +136,7 @@ struct SdlHost::Impl {
   OsType os = OsType::other;
   std::unique_ptr<sdl::SdlFonts> fonts;
   bool fonts_warm = false;  // without threads: SdlFonts::warm_up done
+  bool png_warm = false;    // without threads: the PNG reader's first use done
   // A frame past the start-up room has been presented: the next frame releases the held art.
   bool past_first_screens = false;
   // With threads: the fonts opened ahead of need (most_used_fonts), and how many are.
@@ -716,6 +718,11 @@ void SdlHost::present(const DrawList& list) {
       if (!m.fonts_warm) {
         m.fonts->warm_up(sdl::warm_up_samples());
         m.fonts_warm = true;
+      }
+      // And the PNG reader's, once, before a download's first band needs it.
+      if (!m.png_warm) {
+        if (!sdl::warm_up_png_reading()) log("png: a picture written and read back differs");
+        m.png_warm = true;
       }
     } else {
       m.rasters->make_within(rasters_within_seconds - m.step_seconds_so_far());
